@@ -1,0 +1,219 @@
+#include "settings/settings.h"
+
+#include "settings/passwordcoding.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <functional>
+
+#ifndef TOLVANE_SERVICE
+#include <QDesktopServices>
+#include <QUrl>
+#endif
+
+namespace {
+
+using Coder = std::function<QVariant(const QVariant &)>;
+
+struct KeyDefault {
+    int type;
+    const char *key;
+    QVariant value;  // invalid: the key has no default and is never written
+};
+
+// The key table in ascending order of type.
+const QList<KeyDefault> &keyTable()
+{
+    static const QList<KeyDefault> table = {
+        {Settings::LanguageAuto, "language/auto", true},
+        {Settings::LanguageType, "language/type", 0},
+        {Settings::EMailEnable, "email/enable", false},
+        {Settings::EMailSenderName, "email/userName", QString()},
+        {Settings::EMailSenderAddress, "email/userAddr", QString()},
+        {Settings::EMailServerAddress, "email/serverAddr", QString()},
+        {Settings::EMailServerPort, "email/serverPort", 25},
+        {Settings::EMailAuthEnable, "email/authEnable", false},
+        {Settings::EMailAuthName, "email/authName", QString()},
+        {Settings::EMailAuthPassword, "email/authPasswd", QString()},
+        {Settings::EMailDailyEnable, "email/dailyEnable", false},
+        {Settings::EMailDailyTime, "email/dailyTime", QStringLiteral("12:00:00")},
+        {Settings::EMailReceiver, "email/receiver", QVariant()},
+        {Settings::EMailEncrypt, "email/encrypt", 0},
+        {Settings::ShutdownEnable, "shutdown/enable", false},
+        {Settings::ShutdownMainFaultTime, "shutdown/mainFaultTime", 0},
+        {Settings::ShutdownBattLowTime, "shutdown/battLowTime", 0},
+        {Settings::ShutdownMainFaultCap, "shutdown/mainFaultCapacity", 1},
+        {Settings::ShutdownMode, "shutdown/shutdownMode", 0},
+        {Settings::ShutdownAutoSave, "shutdown/autoSave", false},
+        {Settings::ShutdownUPSOff, "shutdown/UPSOff", false},
+        {Settings::ShutdownUPSOffTime, "shutdown/UPSOffTime", 1},
+        {Settings::ShutdownExec, "shutdown/execEnable", false},
+        {Settings::ShutdownExecTime, "shutdown/execTime", 1},
+        {Settings::ShutdownExecFile, "shutdown/execFile", QString()},
+        {Settings::ShutdownOsOff, "shutdown/osOff", false},
+        {Settings::UpsCommType, "ups/commType", 0},
+        {Settings::UpsBaudRate, "ups/baudRate", 2400},
+        {Settings::UpsComPort, "ups/comPort", QString()},
+        {Settings::UpsDataSaveCycle, "ups/saveCycle", 60},
+    };
+    return table;
+}
+
+} // namespace
+
+class SettingsPrivate
+{
+public:
+    explicit SettingsPrivate(Settings *owner);
+    ~SettingsPrivate() { delete settings; }
+
+    QVariant read(const QString &key, bool isRaw) const;
+    void write(const QString &key, const QVariant &value, bool isRaw);
+    void writeDefaults(bool onlyMissing, const QList<int> &skipped);
+
+    Settings *q;
+    QString dataPath;
+    QString configPath;
+    QSettings *settings = nullptr;
+    QMap<int, QString> keyNames;
+    QMap<QString, Coder> encoders;
+    QMap<QString, Coder> decoders;
+};
+
+SettingsPrivate::SettingsPrivate(Settings *owner)
+    : q(owner)
+{
+    dataPath = Settings::chooseDataPath(QCoreApplication::applicationDirPath());
+    configPath = dataPath + QStringLiteral("/cfg/config.cfg");
+
+    for (const KeyDefault &entry : keyTable())
+        keyNames.insert(entry.type, QString::fromLatin1(entry.key));
+
+    const QString passwordKey = keyNames.value(Settings::EMailAuthPassword);
+    encoders.insert(passwordKey, encodePassword);
+    decoders.insert(passwordKey, decodePassword);
+}
+
+QVariant SettingsPrivate::read(const QString &key, bool isRaw) const
+{
+    if (!settings || !settings->contains(key))
+        return QVariant();
+    const QVariant stored = settings->value(key);
+    const auto decoder = decoders.constFind(key);
+    if (isRaw || decoder == decoders.constEnd())
+        return stored;
+    return (*decoder)(stored);
+}
+
+void SettingsPrivate::write(const QString &key, const QVariant &value, bool isRaw)
+{
+    if (!settings)
+        return;
+    const auto encoder = encoders.constFind(key);
+    settings->setValue(key, (isRaw || encoder == encoders.constEnd()) ? value : (*encoder)(value));
+    settings->sync();
+}
+
+void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
+{
+    if (!settings)
+        return;
+    for (const KeyDefault &entry : keyTable()) {
+        if (!entry.value.isValid() || skipped.contains(entry.type))
+            continue;
+        const QString key = QString::fromLatin1(entry.key);
+        if (onlyMissing && settings->contains(key))
+            continue;
+        settings->setValue(key, entry.value);
+    }
+    settings->sync();
+}
+
+Settings::Settings(QObject *parent)
+    : QObject(parent)
+    , d(new SettingsPrivate(this))
+{
+}
+
+Settings::~Settings()
+{
+    delete d;
+}
+
+Settings *Settings::instance()
+{
+    // Never destroyed: the message handler reaches the store on every message,
+    // up to the very end of the process.
+    static Settings *store = new Settings;
+    return store;
+}
+
+QString Settings::chooseDataPath(const QString &programDir)
+{
+    QFile probe(programDir + QStringLiteral("/log/info.txt"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        return programDir;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void Settings::init()
+{
+    delete d->settings;
+    d->settings = new QSettings(d->configPath, QSettings::IniFormat);
+    d->writeDefaults(true, {EMailReceiver});
+}
+
+QString Settings::dataPath() const
+{
+    return d->dataPath;
+}
+
+QVariant Settings::getSettings(int type, bool isRaw)
+{
+    const auto key = d->keyNames.constFind(type);
+    if (key == d->keyNames.constEnd())
+        return QVariant();
+    return d->read(*key, isRaw);
+}
+
+#ifndef TOLVANE_SERVICE
+QVariant Settings::getSettings(const QString &name, bool isRaw)
+{
+    return d->read(name, isRaw);
+}
+
+void Settings::setSettings(int type, const QVariant &value, bool isRaw)
+{
+    const auto key = d->keyNames.constFind(type);
+    if (key == d->keyNames.constEnd())
+        return;
+    d->write(*key, value, isRaw);
+}
+
+void Settings::setSettings(const QString &name, const QVariant &value, bool isRaw)
+{
+    d->write(name, value, isRaw);
+}
+
+void Settings::restore()
+{
+    d->writeDefaults(false, {EMailReceiver, UpsCommType, UpsComPort});
+}
+
+void Settings::openPath()
+{
+    // fromLocalFile gives a valid file URL for any local path.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(d->dataPath));
+}
+
+QString Settings::keyName(int type) const
+{
+    return d->keyNames.value(type);
+}
+#endif

@@ -1,0 +1,43 @@
+#include "common/testsupport.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace TestSupport {
+
+void prepare(QTemporaryDir &home)
+{
+    if (!home.isValid())
+        qFatal("cannot create a temporary folder for the test's data root");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+}
+
+QString dataRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void createDataFolders()
+{
+    const QString root = dataRoot();
+    for (const char *folder : {"/log", "/cfg", "/data", "/data/self_test", "/log/output"})
+        QDir().mkpath(root + QLatin1String(folder));
+}
+
+void clearTables()
+{
+    for (const char *table : {"device_data", "alarm", "schedule_task", "email_user", "log_self_test"}) {
+        QSqlQuery query;
+        query.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    }
+}
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(TOLVANE_TEST_FIXTURES "/") + name;
+}
+
+} // namespace TestSupport

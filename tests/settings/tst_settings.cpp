@@ -1,0 +1,209 @@
+#include "common/testsupport.h"
+#include "settings/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kDefaultLines = {
+    "[email]",
+    "authEnable=false",
+    "authName=",
+    "authPasswd=",
+    "dailyEnable=false",
+    "dailyTime=12:00:00",
+    "enable=false",
+    "encrypt=0",
+    "serverAddr=",
+    "serverPort=25",
+    "userAddr=",
+    "userName=",
+    "",
+    "[language]",
+    "auto=true",
+    "type=0",
+    "",
+    "[shutdown]",
+    "UPSOff=false",
+    "UPSOffTime=1",
+    "autoSave=false",
+    "battLowTime=0",
+    "enable=false",
+    "execEnable=false",
+    "execFile=",
+    "execTime=1",
+    "mainFaultCapacity=1",
+    "mainFaultTime=0",
+    "osOff=false",
+    "shutdownMode=0",
+    "",
+    "[ups]",
+    "baudRate=2400",
+    "comPort=",
+    "commType=0",
+    "saveCycle=60",
+};
+
+QString configPath() { return TestSupport::dataRoot() + "/cfg/config.cfg"; }
+
+QStringList configLines()
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void writeConfig(const QByteArray &text)
+{
+    QDir().mkpath(TestSupport::dataRoot() + "/cfg");
+    QFile file(configPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QFile::remove(configPath());
+    }
+
+    void firstStartWritesTheDefaults()
+    {
+        // No cfg/ folder yet either: the first sync makes both.
+        QDir(TestSupport::dataRoot() + "/cfg").removeRecursively();
+        Settings::instance()->init();
+        QCOMPARE(configLines(), kDefaultLines);
+        int keys = 0;
+        for (const QString &line : kDefaultLines)
+            keys += line.contains('=') ? 1 : 0;
+        QCOMPARE(keys, 29);
+        QVERIFY(!Settings::instance()->getSettings(Settings::EMailReceiver).isValid());
+        QCOMPARE(Settings::instance()->getSettings(Settings::UpsBaudRate).toInt(), 2400);
+        QCOMPARE(Settings::instance()->getSettings(Settings::EMailDailyTime).toString(), QStringLiteral("12:00:00"));
+    }
+
+    void partialFileGainsOnlyMissingKeys()
+    {
+        writeConfig("[ups]\nbaudRate=9600\nsaveCycle=banana\n[foreign]\nkey=kept\n");
+        Settings::instance()->init();
+        QSettings file(configPath(), QSettings::IniFormat);
+        QCOMPARE(file.value("ups/baudRate").toInt(), 9600);
+        QCOMPARE(file.value("ups/saveCycle").toString(), QStringLiteral("banana"));
+        QCOMPARE(file.value("foreign/key").toString(), QStringLiteral("kept"));
+        QCOMPARE(file.allKeys().size(), 29 + 1);
+        QCOMPARE(Settings::instance()->getSettings(Settings::UpsDataSaveCycle).toInt(), 0);
+    }
+
+    void unknownTypesAndNames()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        QVERIFY(!settings->getSettings(5).isValid());
+        QVERIFY(!settings->getSettings(-1).isValid());
+        QCOMPARE(settings->keyName(769), QStringLiteral("ups/baudRate"));
+        QCOMPARE(settings->keyName(5), QString());
+
+        const QDateTime before = QFileInfo(configPath()).lastModified();
+        QTest::qWait(20);
+        settings->setSettings(5, 42);
+        QCOMPARE(QFileInfo(configPath()).lastModified(), before);
+
+        settings->setSettings(QStringLiteral("extra/thing"), 7);
+        QCOMPARE(settings->getSettings(QStringLiteral("extra/thing")).toInt(), 7);
+        settings->restore();
+        QCOMPARE(QSettings(configPath(), QSettings::IniFormat).value("extra/thing").toInt(), 7);
+    }
+
+    void writingTheStoredValueStillSyncs()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        settings->setSettings(Settings::UpsBaudRate, 2400);
+        // Edit the file behind the store's back; an unchanged write syncs and
+        // so takes the edit in, as the file is re-read at each sync.
+        QSettings other(configPath(), QSettings::IniFormat);
+        other.setValue("ups/saveCycle", 120);
+        other.sync();
+        settings->setSettings(Settings::UpsBaudRate, 2400);
+        QCOMPARE(settings->getSettings(Settings::UpsDataSaveCycle).toInt(), 120);
+    }
+
+    void passwordIsStoredCoded()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        settings->setSettings(Settings::EMailAuthPassword, QStringLiteral("secret"));
+        QVERIFY(configLines().contains(QStringLiteral("authPasswd=\"@ByteArray(hzbPijlW9CmZvzPjmkZ/7w==)\"")));
+        QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QStringLiteral("secret"));
+        QCOMPARE(settings->getSettings(Settings::EMailAuthPassword, true).toByteArray(),
+                 QByteArray("hzbPijlW9CmZvzPjmkZ/7w=="));
+
+        // The raw path moves the stored form unchanged (settings import).
+        settings->setSettings(Settings::EMailAuthPassword, QStringLiteral("hzbPijlW9CmZvzPjmkZ/7w=="), true);
+        QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QStringLiteral("secret"));
+
+        settings->setSettings(Settings::EMailAuthPassword, QString());
+        QVERIFY(configLines().contains(QStringLiteral("authPasswd=@ByteArray()")));
+        QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QString());
+    }
+
+    void restoreKeepsLinkTypeAndPort()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        settings->setSettings(Settings::UpsCommType, 1);
+        settings->setSettings(Settings::UpsComPort, QStringLiteral("/dev/ttyS3"));
+        settings->setSettings(Settings::UpsBaudRate, 9600);
+        settings->setSettings(Settings::UpsDataSaveCycle, 10);
+        settings->setSettings(Settings::EMailAuthPassword, QStringLiteral("secret"));
+        settings->setSettings(Settings::LanguageAuto, false);
+        settings->restore();
+
+        QCOMPARE(settings->getSettings(Settings::UpsCommType).toInt(), 1);
+        QCOMPARE(settings->getSettings(Settings::UpsComPort).toString(), QStringLiteral("/dev/ttyS3"));
+        QCOMPARE(settings->getSettings(Settings::UpsBaudRate).toInt(), 2400);
+        QCOMPARE(settings->getSettings(Settings::UpsDataSaveCycle).toInt(), 60);
+        QCOMPARE(settings->getSettings(Settings::LanguageAuto).toBool(), true);
+        QVERIFY(configLines().contains(QStringLiteral("authPasswd=")));
+        QVERIFY(!configLines().contains(QStringLiteral("receiver=")));
+    }
+
+    void dataRootChoice()
+    {
+        QTemporaryDir programDir;
+        // No log/ folder: the per-user location, and nothing is created.
+        QCOMPARE(Settings::chooseDataPath(programDir.path()), TestSupport::dataRoot());
+        QVERIFY(!QDir(programDir.path() + "/log").exists());
+
+        // A writable log/ folder: the program directory; a probe file that
+        // was there before is gone afterwards.
+        QVERIFY(QDir().mkdir(programDir.path() + "/log"));
+        QFile stale(programDir.path() + "/log/info.txt");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("old");
+        stale.close();
+        QCOMPARE(Settings::chooseDataPath(programDir.path()), programDir.path());
+        QVERIFY(!QFile::exists(programDir.path() + "/log/info.txt"));
+
+        // A log/ folder that cannot be written (as a user other than root).
+        if (::geteuid() != 0) {
+            QFile::setPermissions(programDir.path() + "/log", QFile::ReadOwner | QFile::ExeOwner);
+            QCOMPARE(Settings::chooseDataPath(programDir.path()), TestSupport::dataRoot());
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
