@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/servicebase.h"
+#include "platform/servicebase.h"
 
 // The service object: brings the service's objects up on the first start().
 class WendraService : public ServiceBase
