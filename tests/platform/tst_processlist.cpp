@@ -1,0 +1,81 @@
+#include "common/testsupport.h"
+#include "platform/processlist.h"
+
+#include <QProcess>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The process table is the real /proc: the test starts processes with
+// chosen names from copies of a small program.
+class TestProcessList : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString programNamed(const QString &name)
+    {
+        const QString path = m_dir.path() + '/' + name;
+        if (!QFile::exists(path))
+            QFile::copy(QStringLiteral("/bin/sleep"), path);
+        return path;
+    }
+
+private slots:
+    void namesAndCase_data()
+    {
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("same name") << "wendra" << "wendra" << true;
+        QTest::newRow("asked in capitals") << "wendra" << "WENDRA" << true;
+        QTest::newRow("runs in capitals") << "WENDRA" << "wendra" << true;
+        QTest::newRow("longer name") << "wendra2" << "wendra" << false;
+        QTest::newRow("shorter name") << "wendr" << "wendra" << false;
+        QTest::newRow("with a suffix") << "wendra.exe" << "wendra" << false;
+    }
+    void namesAndCase()
+    {
+        QFETCH(QString, runs);
+        QFETCH(QString, asked);
+        QFETCH(bool, running);
+        ProcProcessList list;
+        QCOMPARE(list.isRunning(asked), ProcessList::Answer::NotRunning);
+        QProcess process;
+        process.start(programNamed(runs), {QStringLiteral("30")});
+        QVERIFY(process.waitForStarted());
+        QCOMPARE(list.isRunning(asked), running ? ProcessList::Answer::Running : ProcessList::Answer::NotRunning);
+        process.kill();
+        process.waitForFinished();
+        QCOMPARE(list.isRunning(asked), ProcessList::Answer::NotRunning);
+    }
+
+    void zombiesDoNotCount()
+    {
+        const QByteArray path = QFile::encodeName(programNamed(QStringLiteral("wendra")));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl(path.constData(), "wendra", "0", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        QVERIFY(child > 0);
+        // Wait for it to exit without reaping it: it stays a zombie named wendra.
+        siginfo_t info = {};
+        QCOMPARE(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        QVERIFY(stat.readAll().contains("(wendra) Z"));
+        QCOMPARE(ProcProcessList().isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+    }
+
+    void unreadableTableIsUnknown()
+    {
+        QCOMPARE(ProcProcessList(m_dir.path() + "/missing").isRunning(QStringLiteral("wendra")),
+                 ProcessList::Answer::Unknown);
+    }
+};
+
+TOLVANE_TEST_MAIN(TestProcessList)
+#include "tst_processlist.moc"
