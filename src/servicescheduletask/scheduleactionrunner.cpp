@@ -1,5 +1,7 @@
 #include "servicescheduletask/scheduleactionrunner.h"
 
+#include "devcomm/devcomm.h"
+
 #include <QtGlobal>
 
 ScheduleActionRunner::~ScheduleActionRunner() = default;
@@ -11,12 +13,12 @@ class SingletonActionRunner : public ScheduleActionRunner
 public:
     void setSelfTest(int type, int time) override
     {
-        qWarning("Schedule: no UPS link in this build; self-test %d (%d) not sent", type, time);
+        DevComm::instance()->setSelfTest(type, time);
     }
 
     void setShutdown(bool shutdown, int time) override
     {
-        qWarning("Schedule: no UPS link in this build; shutdown %d (%d) not sent", shutdown, time);
+        DevComm::instance()->setShutdown(shutdown, time);
     }
 
     void startShutdown(int minutes) override
