@@ -16,7 +16,7 @@ public:
 };
 
 ListModelScheduleTask::ListModelScheduleTask(QObject *parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : QSqlTableModel(parent, QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false))
     , d(new ListModelScheduleTaskPrivate)
 {
     setTable(Database::tableName(Database::TableScheduleTask));

@@ -83,7 +83,11 @@ void ServiceScheduleTaskPrivate::onModelChanged()
 // rather than running a task that was deleted or switched off there.
 bool ServiceScheduleTaskPrivate::tableChangedElsewhere()
 {
-    QSqlQuery query(QSqlDatabase::database());
+    // A database that did not open stays closed; no attempt to open it here.
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("pragma data_version")) || !query.next())
         return false;
     const qint64 version = query.value(0).toLongLong();
