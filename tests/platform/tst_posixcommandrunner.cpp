@@ -1,3 +1,4 @@
+#include "common/scriptfile.h"
 #include "common/testsupport.h"
 #include "platform/posixcommandrunner.h"
 
@@ -12,26 +13,13 @@
 
 namespace {
 
-// Writes a script file with the given permissions.
-QString writeScript(const QString &path, const QByteArray &text, QFile::Permissions permissions)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return QString();
-    file.close();
-    file.setPermissions(permissions);
-    return path;
-}
+const mode_t Executable = 0755;
+const mode_t NotExecutable = 0644;
 
-const QFile::Permissions Executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-const QFile::Permissions NotExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-
-QByteArray readFile(const QString &path)
+// The script's path once written, else an empty path.
+QString scriptAt(const QString &path, const QByteArray &text, mode_t mode)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return writeScript(path, text, mode) ? path : QString();
 }
 
 } // namespace
@@ -61,7 +49,7 @@ private slots:
         QFETCH(QByteArray, header);
         QFETCH(bool, executable);
         const QString marker = work() + "/marker";
-        const QString script = writeScript(
+        const QString script = scriptAt(
             work() + '/' + oddName(),
             header + "echo \"$# $1\" > '" + marker.toUtf8() + "'\nexit 7\n",
             executable ? Executable : NotExecutable);
@@ -69,7 +57,7 @@ private slots:
         PosixCommandRunner runner;
         QCOMPARE(runner.run(script), 7);
         // No arguments: the path was neither split nor passed on.
-        QCOMPARE(readFile(marker), QByteArray("0 \n"));
+        QCOMPARE(readWhole(marker), QByteArray("0 \n"));
         QVERIFY(!QFile::exists(QDir::currentPath() + "/PWNED"));
         QVERIFY(!QFile::exists(work() + "/PWNED"));
     }
@@ -78,12 +66,12 @@ private slots:
     {
         const QString out = work() + "/session";
         // Field 6 of /proc/<pid>/stat is the session id.
-        const QString script = writeScript(
+        const QString script = scriptAt(
             work() + "/session.sh",
             "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$1 $6\" > '" + out.toUtf8() + "'\n", Executable);
         PosixCommandRunner runner;
         QCOMPARE(runner.run(script), 0);
-        const QList<QByteArray> ids = readFile(out).trimmed().split(' ');
+        const QList<QByteArray> ids = readWhole(out).trimmed().split(' ');
         QCOMPARE(ids.size(), 2);
         QCOMPARE(ids.at(1), ids.at(0));
         QVERIFY(ids.at(1).toLongLong() != getsid(0));
@@ -96,7 +84,7 @@ private slots:
         const int leaked = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT, 0600);
         QVERIFY(leaked > 2);
         const QString out = work() + "/descriptors";
-        const QString script = writeScript(
+        const QString script = scriptAt(
             work() + "/fds.sh",
             "#!/bin/sh\nfor f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; done > '"
                 + out.toUtf8() + "'\n",
@@ -105,7 +93,7 @@ private slots:
         const int code = runner.run(script);
         ::close(leaked);
         QCOMPARE(code, 0);
-        const QString seen = QString::fromLocal8Bit(readFile(out));
+        const QString seen = QString::fromLocal8Bit(readWhole(out));
         QVERIFY2(seen.contains(QRegularExpression("^0 /dev/null$", QRegularExpression::MultilineOption)),
                  qPrintable(seen));
         QVERIFY2(!seen.contains("leak-probe"), qPrintable(seen));
@@ -113,7 +101,7 @@ private slots:
 
     void reportsASignal()
     {
-        const QString script = writeScript(work() + "/killed.sh", "#!/bin/sh\nkill -TERM $$\nsleep 5\n",
+        const QString script = scriptAt(work() + "/killed.sh", "#!/bin/sh\nkill -TERM $$\nsleep 5\n",
                                            Executable);
         PosixCommandRunner runner;
         QCOMPARE(runner.run(script), 128 + SIGTERM);

@@ -2,7 +2,7 @@
 #include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "serviceshutdown/shutdowntask.h"
-#include "scriptfile.h"
+#include "common/scriptfile.h"
 
 #include <QPointer>
 

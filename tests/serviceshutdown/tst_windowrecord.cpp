@@ -3,7 +3,7 @@
 #include "common/x11testwindows.h"
 #include "common/xvfbserver.h"
 #include "serviceshutdown/windowrecord.h"
-#include "scriptfile.h"
+#include "common/scriptfile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
