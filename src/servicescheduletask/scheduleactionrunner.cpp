@@ -1,8 +1,7 @@
 #include "servicescheduletask/scheduleactionrunner.h"
 
 #include "devcomm/devcomm.h"
-
-#include <QtGlobal>
+#include "serviceshutdown/serviceshutdown.h"
 
 ScheduleActionRunner::~ScheduleActionRunner() = default;
 
@@ -23,7 +22,7 @@ public:
 
     void startShutdown(int minutes) override
     {
-        qWarning("Schedule: no shutdown service in this build; countdown of %d min not started", minutes);
+        ServiceShutdown::instance()->startShutdown(minutes);
     }
 };
 

@@ -1,9 +1,12 @@
+#include "common/fakeplatform.h"
+#include "common/fakeshutdownlink.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "scheduletestsupport.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/scheduletaskdata.h"
 #include "servicescheduletask/servicescheduletask.h"
+#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
 #include <QSqlDatabase>
@@ -37,6 +40,24 @@ bool execElsewhere(const QString &sql)
     }
     return true;
 }
+
+// Hands the power-off task to a real shutdown countdown.
+class CountdownRunner : public RecordingRunner
+{
+public:
+    explicit CountdownRunner(ServiceShutdown *shutdown)
+        : shutdown(shutdown)
+    {
+    }
+
+    void startShutdown(int minutes) override
+    {
+        calls << QStringLiteral("startShutdown(%1)").arg(minutes);
+        shutdown->startShutdown(minutes);
+    }
+
+    ServiceShutdown *shutdown;
+};
 
 } // namespace
 
@@ -244,6 +265,41 @@ private slots:
         // The request goes out; the running countdown ignores it.
         QCOMPARE(runner.calls, QStringList({"startShutdown(0)", "startShutdown(0)"}));
         QCOMPARE(runner.countdownsStarted, 1);
+        QCOMPARE(storedValue(first, "enable").toBool(), false);
+        QCOMPARE(storedValue(second, "enable").toBool(), false);
+    }
+
+    void powerOffTaskMeetsARealCountdown()
+    {
+        FakeSystemPower power;
+        FakeWindowList windows;
+        Settings *settings = Settings::instance();
+        settings->setSettings(Settings::ShutdownUPSOff, false);
+        settings->setSettings(Settings::ShutdownExec, false);
+        settings->setSettings(Settings::ShutdownOsOff, true);
+        FakeShutdownLink link;
+        ServiceShutdown shutdown(&link);
+        QSignalSpy started(&shutdown, &ServiceShutdown::shutdownStarted);
+        QSignalSpy left(&shutdown, &ServiceShutdown::shutdownTimeChanged);
+        CountdownRunner countdownRunner(&shutdown);
+
+        const int first = storeTask(kAdded, ScheduleTaskData::OneShoot, "12:00:00", ScheduleTaskData::PowerOff, true);
+        const int second = storeTask(kAdded, ScheduleTaskData::OneShoot, "12:00:05", ScheduleTaskData::PowerOff, true);
+        startAt("2026-12-13 11:59:59.500");
+        scheduler->setActionRunner(&countdownRunner);
+
+        // Both run their one-second ticks side by side.
+        QDateTime second0 = at("2026-12-13 12:00:00.500");
+        for (int i = 0; i <= 12; ++i) {
+            tickAt(qPrintable(second0.addSecs(i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))));
+            shutdown.onTimerTimeout();
+        }
+        QCOMPARE(countdownRunner.calls, QStringList({"startShutdown(0)", "startShutdown(0)"}));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.first().at(0).toInt(), 10);
+        QCOMPARE(left.count(), 10);
+        QCOMPARE(left.last().at(0).toInt(), 0);
+        QCOMPARE(power.calls, 1);
         QCOMPARE(storedValue(first, "enable").toBool(), false);
         QCOMPARE(storedValue(second, "enable").toBool(), false);
     }
