@@ -11,7 +11,6 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <QtDebug>
 
 namespace {
 constexpr int AnswerIntervalMs = 100;
@@ -70,11 +69,19 @@ void DevCommPrivate::readCom()
 void DevCommPrivate::onComError(QSerialPort::SerialPortError error)
 {
     // The device went away (adapter unplugged, pty closed): the port would
-    // report the same error again and again, so close it as a vanished port.
+    // report the same error again and again, so it is closed at once.
     if (error != QSerialPort::ResourceError || !serial->isOpen())
         return;
     qWarning() << "DevComm: serial port" << comOpenName << "is gone:" << serial->errorString();
+#ifdef TOLVANE_SERVICE
+    // Nobody is there to choose the port again: the poll steps go on and
+    // open it once it is back.
+    megatec->reset();
+    serial->close();
+#else
+    // As a port that vanished from the list: closed until chosen again.
     closeCom();
+#endif
 }
 
 #ifndef TOLVANE_SERVICE

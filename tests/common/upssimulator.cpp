@@ -121,6 +121,11 @@ QVariantMap UpsSimulator::values()
         .toVariantMap();
 }
 
+int UpsSimulator::lineBaud()
+{
+    return request({{QStringLiteral("cmd"), QStringLiteral("get")}}).value(QStringLiteral("baud")).toInt(-1);
+}
+
 bool UpsSimulator::setMode(Mode mode)
 {
     static const char *const names[] = {"normal", "silent", "garbage"};

@@ -30,7 +30,7 @@
 // control commands leave the status alone).
 //
 // Behaviour: setMode(Silent) answers nothing, setMode(Garbage) answers every
-// line with random bytes and a CR; mute() silences single commands; setReply()
+// line with random bytes and a CR (never starting with "#" or "("); mute() silences single commands; setReply()
 // replaces the reply to one command with verbatim bytes; setPacing() delays a
 // reply, cuts it into chunks and spaces them; send() writes raw bytes;
 // vanish() removes the port (the pty closes, the path disappears), appear()
@@ -47,7 +47,7 @@ public:
     struct Entry
     {
         double time = 0;  // seconds, CLOCK_MONOTONIC
-        QByteArray kind;  // "cmd": a line from the program; "reply": a reply's last byte left
+        QByteArray kind;  // "cmd": a line from the program; "reply" ("junk" in garbage mode): a reply's last byte left
         QByteArray text;  // without the CR
     };
 
@@ -63,6 +63,8 @@ public:
 
     bool set(const QVariantMap &values);
     QVariantMap values();
+    // The baud rate the program under test set on the line (-1 unknown).
+    int lineBaud();
     bool setMode(Mode mode);
     bool mute(const QStringList &commands);
     bool setReply(const QByteArray &command, const QByteArray &bytes);
