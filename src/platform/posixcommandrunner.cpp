@@ -1,0 +1,131 @@
+#include "platform/posixcommandrunner.h"
+#include "platform/platformslot.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+PlatformSlot<CommandRunner, PosixCommandRunner> &slot()
+{
+    static PlatformSlot<CommandRunner, PosixCommandRunner> holder;
+    return holder;
+}
+
+const char Shell[] = "/bin/sh";
+
+// Spawn attributes and file actions for one command: its own session, an empty
+// signal mask, default signal handling, stdin from /dev/null, and no inherited
+// descriptors above stderr.
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal = 1; signal < SIGRTMIN; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP)
+                sigaddset(&defaults, signal);
+        }
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    int spawn(pid_t *pid, const char *program, char *const argv[])
+    {
+        return posix_spawn(pid, program, &actions, &attributes, argv, environ);
+    }
+
+private:
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+};
+
+} // namespace
+
+CommandRunner *CommandRunner::instance()
+{
+    return slot().get();
+}
+
+void CommandRunner::setInstance(CommandRunner *runner)
+{
+    slot().set(runner);
+}
+
+int PosixCommandRunner::run(const QString &file)
+{
+    if (file.isEmpty()) {
+        qWarning() << "No command file to run";
+        return NotStarted;
+    }
+    const QFileInfo info(file);
+    if (!info.exists() || info.isDir()) {
+        qWarning() << "Command file" << file << "could not be started:"
+                   << (info.isDir() ? "it is a folder" : "it does not exist");
+        return NotStarted;
+    }
+    // An absolute path: it can never be taken for an option of /bin/sh.
+    QByteArray path = QFile::encodeName(info.absoluteFilePath());
+
+    SpawnSetup setup;
+    pid_t pid = 0;
+    int error = ENOEXEC;
+    if (access(path.constData(), X_OK) == 0) {
+        char *const argv[] = {path.data(), nullptr};
+        error = setup.spawn(&pid, path.constData(), argv);
+    }
+    if (error == ENOEXEC || error == EACCES) {
+        QByteArray shell(Shell);
+        char *const argv[] = {shell.data(), path.data(), nullptr};
+        error = access(path.constData(), R_OK) == 0 ? setup.spawn(&pid, Shell, argv) : errno;
+    }
+    if (error != 0) {
+        qWarning() << "Command file" << file << "could not be started:" << qt_error_string(error);
+        return NotStarted;
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            qWarning() << "Command file" << file << "could not be waited for:" << qt_error_string(errno);
+            return NotStarted;
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        qInfo() << "Command file" << file << "was ended by signal" << WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
+    const int code = WEXITSTATUS(status);
+    qInfo() << "Command file" << file << "ended with exit code" << code;
+    return code;
+}

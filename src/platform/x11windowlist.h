@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/windowlist.h"
+
+// Reads the window list of the X display named by DISPLAY through xcb.
+//
+// With a window manager that publishes _NET_CLIENT_LIST_STACKING, its client
+// windows are the top-level windows (minimised ones included, as they are
+// still open). Without one, the mapped children of each screen's root window
+// are. The class is the class part of WM_CLASS (its second string); the title
+// is _NET_WM_NAME, or WM_NAME when that is missing or empty.
+class X11WindowList : public WindowList
+{
+public:
+    // At most this many bytes of a name or title are read; that is more
+    // than any user of the list keeps.
+    static constexpr int PropertyBytes = 4096;
+
+    QVector<WindowInfo> visibleWindows() override;
+};

@@ -1,0 +1,426 @@
+#include "serviceshutdown/serviceshutdown.h"
+
+#include "driver/megatec/megatec.h"
+#include "platform/systempower.h"
+#include "serviceshutdown/shutdownlink.h"
+#include "serviceshutdown/shutdowntask.h"
+#include "serviceshutdown/windowrecord.h"
+#include "settings/settings.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TickMs = 1000;
+// Every countdown is at least this long, and the capacity cut shortens to it.
+constexpr int ShortestCountdown = 10;
+// The UPS-off command goes out when this many seconds are left.
+constexpr int UpsOffAt[] = {10, 2};
+
+constexpr quint8 MainsFaultBit = 0x01;
+constexpr quint8 BattLowBit = 0x02;
+
+} // namespace
+
+class ServiceShutdownPrivate
+{
+public:
+    ServiceShutdownPrivate(ServiceShutdown *owner, ShutdownLink *upsLink);
+    ~ServiceShutdownPrivate();
+
+    void readSettings();
+    // The decision on one UPS status byte.
+    void decide(quint8 status);
+    void beginCountdown(int seconds);
+    // Ends a countdown, its wait and its command run; tells the UPS to keep
+    // its output on.
+    void disarm();
+    void startCommandRun();
+    void saveWindowList();
+    void shutdownSystem();
+
+#ifndef TOLVANE_SERVICE
+    // Stores a changed property value in its field and in the settings.
+    template <typename T>
+    bool store(T &field, const T &value, Settings::SettingsType type)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        settings->setSettings(type, value);
+        return true;
+    }
+#endif
+
+    ServiceShutdown *q;
+    QTimer *timer = nullptr;
+    Settings *settings = nullptr;
+    ShutdownLink *link = nullptr;
+    QPointer<ShutDownTask> task;
+    quint8 lastFault = 0;
+    bool wendraOffEnable = false;
+    bool autoSaveEnable = false;
+    bool upsOffEnable = false;
+    bool active = false;
+    bool osOffEnable = false;
+    bool execEnable = false;
+    bool execFinished = false;
+    int mainFaultOffTime = 0;
+    int battLowOffTime = 0;
+    int mainFaultOffCap = 0;
+    int shutdownMode = 0;
+    int upsOffTime = 0;
+    int execTime = 0;
+    int countdown = 0;
+    int execWait = 0;
+    QString execFile;
+    // Number of the command run whose end counts; the end of any earlier run
+    // (cancelled, or replaced by a newer one) is ignored.
+    quint64 runNumber = 0;
+    // The window record and the power-off have run for this countdown.
+    bool osOffDone = false;
+};
+
+ServiceShutdownPrivate::ServiceShutdownPrivate(ServiceShutdown *owner, ShutdownLink *upsLink)
+    : q(owner)
+    , timer(new QTimer)
+    , settings(Settings::instance())
+    , link(upsLink)
+{
+}
+
+ServiceShutdownPrivate::~ServiceShutdownPrivate()
+{
+    delete timer;
+}
+
+void ServiceShutdownPrivate::readSettings()
+{
+    auto value = [this](Settings::SettingsType type) { return settings->getSettings(type); };
+    wendraOffEnable = value(Settings::ShutdownEnable).toBool();
+    mainFaultOffTime = value(Settings::ShutdownMainFaultTime).toInt();
+    battLowOffTime = value(Settings::ShutdownBattLowTime).toInt();
+    mainFaultOffCap = value(Settings::ShutdownMainFaultCap).toInt();
+    shutdownMode = value(Settings::ShutdownMode).toInt();
+    autoSaveEnable = value(Settings::ShutdownAutoSave).toBool();
+    upsOffEnable = value(Settings::ShutdownUPSOff).toBool();
+    upsOffTime = value(Settings::ShutdownUPSOffTime).toInt();
+    execEnable = value(Settings::ShutdownExec).toBool();
+    execTime = value(Settings::ShutdownExecTime).toInt();
+    execFile = value(Settings::ShutdownExecFile).toString();
+    osOffEnable = value(Settings::ShutdownOsOff).toBool();
+}
+
+void ServiceShutdownPrivate::decide(quint8 status)
+{
+    if (!wendraOffEnable)
+        return;
+    const quint8 mains = status & MainsFaultBit;
+    const quint8 battLow = status & BattLowBit;
+
+    int minutes = 0;
+    const bool mainsEdge = mains != (lastFault & MainsFaultBit) && mainFaultOffTime > 0;
+    if (mainsEdge) {
+        minutes = mainFaultOffTime;
+        lastFault = quint8((lastFault & ~MainsFaultBit) | mains);
+        if (mains && battLow != (lastFault & BattLowBit)) {
+            lastFault = quint8((lastFault & ~BattLowBit) | battLow);
+            minutes = std::min(battLowOffTime, mainFaultOffTime);
+        }
+    } else if (mains && (lastFault & MainsFaultBit) && battLow && !(lastFault & BattLowBit)) {
+        // The battery runs low during a mains failure that was already taken:
+        // a running countdown is shortened to the battery-low minutes.
+        lastFault |= BattLowBit;
+        const int seconds = battLowOffTime > 0 ? battLowOffTime * 60 : ShortestCountdown;
+        countdown = std::min(countdown, seconds);
+        return;
+    } else {
+        return;
+    }
+
+    if (mains || battLow) {
+        const int seconds = minutes > 0 ? minutes * 60 : ShortestCountdown;
+        if (countdown == 0) {
+            active = true;
+            beginCountdown(seconds);
+            emit q->shutdownStarted(seconds);
+        } else if (countdown > seconds) {
+            countdown = seconds;
+        }
+        return;
+    }
+    if (active) {
+        disarm();
+        emit q->shutdownStarted(0);
+    }
+}
+
+void ServiceShutdownPrivate::beginCountdown(int seconds)
+{
+    countdown = seconds;
+    osOffDone = false;
+}
+
+void ServiceShutdownPrivate::disarm()
+{
+    countdown = 0;
+    execWait = 0;
+    active = false;
+    execFinished = false;
+    ++runNumber;
+    link->setShutdown(false, 0);
+}
+
+void ServiceShutdownPrivate::startCommandRun()
+{
+    execFinished = false;
+    const quint64 run = ++runNumber;
+    task = new ShutDownTask(execFile);
+    QObject::connect(task, &QThread::finished, q, [this, run] {
+        if (run == runNumber)
+            execFinished = true;
+    });
+    task->start(QThread::InheritPriority);
+}
+
+void ServiceShutdownPrivate::saveWindowList()
+{
+    WindowRecord::save(settings->dataPath() + QStringLiteral("/data/shutdown.log"));
+}
+
+void ServiceShutdownPrivate::shutdownSystem()
+{
+    SystemPower::instance()->powerOff();
+}
+
+ServiceShutdown::ServiceShutdown(QObject *parent)
+    : ServiceShutdown(new DevCommShutdownLink, parent)
+{
+    d->link->setParent(this);
+}
+
+ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
+    : QObject(parent)
+    , d(new ServiceShutdownPrivate(this, link))
+{
+    d->readSettings();
+    d->lastFault = 0;
+    connect(d->timer, &QTimer::timeout, this, &ServiceShutdown::onTimerTimeout);
+    connect(d->link, &ShutdownLink::devDataChanged, this, &ServiceShutdown::onDevDataChanged);
+}
+
+ServiceShutdown::~ServiceShutdown()
+{
+    delete d;
+}
+
+ServiceShutdown *ServiceShutdown::instance()
+{
+    static ServiceShutdown *service = new ServiceShutdown;
+    return service;
+}
+
+void ServiceShutdown::start()
+{
+    d->timer->start(TickMs);
+}
+
+void ServiceShutdown::startShutdown(int minutes)
+{
+    if (d->countdown > 0)
+        return;
+    const int seconds = minutes > 0 ? minutes * 60 : ShortestCountdown;
+    d->beginCountdown(seconds);
+    emit shutdownStarted(seconds);
+}
+
+void ServiceShutdown::linkStopped()
+{
+    d->decide(0);
+}
+
+void ServiceShutdown::onSettingsChanged()
+{
+    d->readSettings();
+}
+
+void ServiceShutdown::onDevDataChanged()
+{
+    // A lost link clears the UPS data block. That is no news from the UPS,
+    // least of all mains return: a countdown goes on until the UPS answers.
+    if (!d->link->isOnline())
+        return;
+    d->decide(d->link->upsData()->status);
+}
+
+void ServiceShutdown::onTimerTimeout()
+{
+    bool osOffDue = false;
+
+    // The capacity cut, from a real reading only (a lost link reads as 0 %).
+    if ((d->lastFault & MainsFaultBit) && d->countdown > ShortestCountdown && d->link->isOnline()
+        && double(d->link->upsData()->battCapacity) < double(d->mainFaultOffCap))
+        d->countdown = ShortestCountdown;
+
+    if (d->countdown != 0) {
+        if (d->upsOffEnable && std::find(std::begin(UpsOffAt), std::end(UpsOffAt), d->countdown) != std::end(UpsOffAt))
+            d->link->setShutdown(true, d->upsOffTime);
+        --d->countdown;
+        if (d->countdown == 0) {
+            if (d->execEnable) {
+                d->execWait = d->execTime * 60;
+                d->startCommandRun();
+            } else {
+                osOffDue = true;
+            }
+        }
+        emit shutdownTimeChanged(d->countdown);
+    }
+
+    if (d->execWait != 0) {
+        --d->execWait;
+        if (d->execWait == 0)
+            osOffDue = true;
+    }
+
+    if (osOffDue || d->execFinished) {
+        d->execFinished = false;
+        if (d->osOffEnable && !d->osOffDone) {
+            d->osOffDone = true;
+            d->execWait = 0;
+            d->saveWindowList();
+            d->shutdownSystem();
+        }
+    }
+}
+
+#ifndef TOLVANE_SERVICE
+
+bool ServiceShutdown::wendraOffEnable() const
+{
+    return d->wendraOffEnable;
+}
+
+void ServiceShutdown::setWendraOffEnable(bool enable)
+{
+    if (!d->store(d->wendraOffEnable, enable, Settings::ShutdownEnable) || enable)
+        return;
+    d->lastFault = 0;
+    d->disarm();
+    emit shutdownStarted(0);
+}
+
+int ServiceShutdown::mainFaultOffTime() const
+{
+    return d->mainFaultOffTime;
+}
+
+void ServiceShutdown::setMainFaultOffTime(int minutes)
+{
+    d->store(d->mainFaultOffTime, minutes, Settings::ShutdownMainFaultTime);
+}
+
+int ServiceShutdown::battLowOffTime() const
+{
+    return d->battLowOffTime;
+}
+
+void ServiceShutdown::setBattLowOffTime(int minutes)
+{
+    d->store(d->battLowOffTime, minutes, Settings::ShutdownBattLowTime);
+}
+
+int ServiceShutdown::mainFaultOffCap() const
+{
+    return d->mainFaultOffCap;
+}
+
+void ServiceShutdown::setMainFaultOffCap(int percent)
+{
+    d->store(d->mainFaultOffCap, percent, Settings::ShutdownMainFaultCap);
+}
+
+int ServiceShutdown::shutdownMode() const
+{
+    return d->shutdownMode;
+}
+
+void ServiceShutdown::setShutdownMode(int mode)
+{
+    d->store(d->shutdownMode, mode, Settings::ShutdownMode);
+}
+
+bool ServiceShutdown::autoSaveEnable() const
+{
+    return d->autoSaveEnable;
+}
+
+void ServiceShutdown::setAutoSaveEnable(bool enable)
+{
+    d->store(d->autoSaveEnable, enable, Settings::ShutdownAutoSave);
+}
+
+bool ServiceShutdown::upsOffEnable() const
+{
+    return d->upsOffEnable;
+}
+
+void ServiceShutdown::setUpsOffEnable(bool enable)
+{
+    d->store(d->upsOffEnable, enable, Settings::ShutdownUPSOff);
+}
+
+int ServiceShutdown::upsOffTime() const
+{
+    return d->upsOffTime;
+}
+
+void ServiceShutdown::setUpsOffTime(int minutes)
+{
+    d->store(d->upsOffTime, minutes, Settings::ShutdownUPSOffTime);
+}
+
+int ServiceShutdown::execEnable() const
+{
+    return d->execEnable ? 1 : 0;
+}
+
+void ServiceShutdown::setExecEnable(int enable)
+{
+    d->store(d->execEnable, enable != 0, Settings::ShutdownExec);
+}
+
+int ServiceShutdown::execTime() const
+{
+    return d->execTime;
+}
+
+void ServiceShutdown::setExecTime(int minutes)
+{
+    d->store(d->execTime, minutes, Settings::ShutdownExecTime);
+}
+
+QString ServiceShutdown::execFile() const
+{
+    return d->execFile;
+}
+
+void ServiceShutdown::setExecFile(const QString &file)
+{
+    d->store(d->execFile, file, Settings::ShutdownExecFile);
+}
+
+bool ServiceShutdown::osOffEnable() const
+{
+    return d->osOffEnable;
+}
+
+void ServiceShutdown::setOsOffEnable(bool enable)
+{
+    d->store(d->osOffEnable, enable, Settings::ShutdownOsOff);
+}
+
+#endif

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/commandrunner.h"
+#include "platform/systempower.h"
+#include "platform/windowlist.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// Stand-ins for the platform layer. Each one is installed while it lives, so
+// a test makes one on the stack and the code under test finds it through the
+// interface's instance().
+
+class FakeSystemPower : public SystemPower
+{
+public:
+    FakeSystemPower() { SystemPower::setInstance(this); }
+    ~FakeSystemPower() override { SystemPower::setInstance(nullptr); }
+
+    bool powerOff() override
+    {
+        ++calls;
+        if (onPowerOff)
+            onPowerOff();
+        return result;
+    }
+
+    int calls = 0;
+    bool result = true;
+    // Runs inside each powerOff(), e.g. to look at what was written before it.
+    std::function<void()> onPowerOff;
+};
+
+class FakeWindowList : public WindowList
+{
+public:
+    FakeWindowList() { WindowList::setInstance(this); }
+    ~FakeWindowList() override { WindowList::setInstance(nullptr); }
+
+    QVector<WindowInfo> visibleWindows() override
+    {
+        ++calls;
+        return windows;
+    }
+
+    QVector<WindowInfo> windows;
+    int calls = 0;
+};
+
+// Records each run. While held, run() blocks (as a command that has not ended)
+// until release() lets one run end.
+class FakeCommandRunner : public CommandRunner
+{
+public:
+    FakeCommandRunner() { CommandRunner::setInstance(this); }
+    ~FakeCommandRunner() override
+    {
+        CommandRunner::setInstance(nullptr);
+        held = false;
+        m_gate.release(1000);
+    }
+
+    int run(const QString &file) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_files.append(file);
+            m_threads.append(QThread::currentThread());
+        }
+        if (held)
+            m_gate.acquire();
+        return exitCode;
+    }
+
+    void release() { m_gate.release(); }
+
+    QStringList files() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_files;
+    }
+    QList<QThread *> threads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+    std::atomic<bool> held{false};
+    std::atomic<int> exitCode{0};
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_files;
+    QList<QThread *> m_threads;
+    QSemaphore m_gate;
+};

@@ -1,0 +1,521 @@
+#include "common/fakeplatform.h"
+#include "common/fakeshutdownlink.h"
+#include "common/scriptfile.h"
+#include "common/testsupport.h"
+#include "serviceshutdown/serviceshutdown.h"
+#include "settings/settings.h"
+
+#include <QMetaProperty>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr quint8 M = 0x01; // mains fault
+constexpr quint8 B = 0x02; // battery low
+
+using Call = FakeShutdownLink::Call;
+
+// The shutdown settings a test starts from; written to the store before the
+// service is made, which reads them as the programs do.
+struct Config
+{
+    bool enable = true;
+    int mainFaultMinutes = 5;
+    int battLowMinutes = 3;
+    int capacityThreshold = 0;
+    bool upsOff = false;
+    int upsOffMinutes = 1;
+    bool exec = false;
+    int execMinutes = 1;
+    QString execFile;
+    bool osOff = true;
+
+    void store() const
+    {
+        Settings *s = Settings::instance();
+        s->setSettings(Settings::ShutdownEnable, enable);
+        s->setSettings(Settings::ShutdownMainFaultTime, mainFaultMinutes);
+        s->setSettings(Settings::ShutdownBattLowTime, battLowMinutes);
+        s->setSettings(Settings::ShutdownMainFaultCap, capacityThreshold);
+        s->setSettings(Settings::ShutdownUPSOff, upsOff);
+        s->setSettings(Settings::ShutdownUPSOffTime, upsOffMinutes);
+        s->setSettings(Settings::ShutdownExec, exec);
+        s->setSettings(Settings::ShutdownExecTime, execMinutes);
+        s->setSettings(Settings::ShutdownExecFile, execFile);
+        s->setSettings(Settings::ShutdownOsOff, osOff);
+    }
+};
+
+// One service on a recording link, with its two signals recorded.
+struct Rig
+{
+    explicit Rig(const Config &config = Config())
+    {
+        config.store();
+        service.reset(new ServiceShutdown(&link));
+        started.reset(new QSignalSpy(service.get(), &ServiceShutdown::shutdownStarted));
+        left.reset(new QSignalSpy(service.get(), &ServiceShutdown::shutdownTimeChanged));
+    }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            service->onTimerTimeout();
+    }
+
+    static QList<int> values(const QSignalSpy &spy)
+    {
+        QList<int> all;
+        for (const QList<QVariant> &arguments : spy)
+            all.append(arguments.at(0).toInt());
+        return all;
+    }
+    QList<int> startedValues() const { return values(*started); }
+    QList<int> leftValues() const { return values(*left); }
+    int lastLeft() const { return left->isEmpty() ? -1 : left->last().at(0).toInt(); }
+
+    FakeShutdownLink link;
+    std::unique_ptr<ServiceShutdown> service;
+    std::unique_ptr<QSignalSpy> started;
+    std::unique_ptr<QSignalSpy> left;
+};
+
+QList<int> countdown(int from)
+{
+    QList<int> values;
+    for (int s = from - 1; s >= 0; --s)
+        values.append(s);
+    return values;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Call>)
+
+// The shutdown countdown, driven through its device-data slot and its tick.
+class TestServiceShutdown : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::createDataFolders();
+        Settings::instance()->init();
+    }
+    void init()
+    {
+        m_power.calls = 0;
+        m_power.onPowerOff = nullptr;
+        m_windows.calls = 0;
+        m_windows.windows = {{"Editor", "notes.txt"}};
+        QFile::remove(recordPath());
+        QDir(work()).removeRecursively();
+        QDir().mkpath(work());
+    }
+    void cleanup()
+    {
+        bool ok = false;
+        const pid_t pid = readWhole(work() + "/pid").trimmed().toInt(&ok);
+        if (ok && pid > 1)
+            ::kill(-pid, SIGKILL);
+    }
+
+    void countdownLength_data()
+    {
+        QTest::addColumn<int>("mainFaultMinutes");
+        QTest::addColumn<int>("battLowMinutes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("seconds"); // 0: no countdown
+        QTest::newRow("mains failure") << 5 << 3 << int(M) << 300;
+        QTest::newRow("mains failure and battery low") << 5 << 3 << int(M | B) << 180;
+        QTest::newRow("battery-low minutes larger") << 2 << 5 << int(M | B) << 120;
+        QTest::newRow("battery-low minutes 0: 10 s") << 5 << 0 << int(M | B) << 10;
+        QTest::newRow("mains minutes 0") << 0 << 3 << int(M | B) << 0;
+        QTest::newRow("mains minutes negative") << -1 << 3 << int(M) << 0;
+        QTest::newRow("battery low alone") << 5 << 3 << int(B) << 0;
+        QTest::newRow("all clear") << 5 << 3 << 0 << 0;
+    }
+    void countdownLength()
+    {
+        QFETCH(int, mainFaultMinutes);
+        QFETCH(int, battLowMinutes);
+        QFETCH(int, status);
+        QFETCH(int, seconds);
+        Config config;
+        config.mainFaultMinutes = mainFaultMinutes;
+        config.battLowMinutes = battLowMinutes;
+        Rig rig(config);
+        rig.link.report(quint8(status));
+        rig.tick();
+        if (seconds == 0) {
+            QCOMPARE(rig.startedValues(), QList<int>());
+            QCOMPARE(rig.leftValues(), QList<int>());
+        } else {
+            QCOMPARE(rig.startedValues(), QList<int>{seconds});
+            QCOMPARE(rig.leftValues(), QList<int>{seconds - 1});
+        }
+    }
+
+    void laterFaultOnlyShortens()
+    {
+        Rig rig;
+        rig.service->startShutdown(0); // 10 s, scheduled
+        rig.link.report(M);            // 300 s is not fewer
+        rig.tick();
+        QCOMPARE(rig.lastLeft(), 9);
+
+        Rig other;
+        other.service->startShutdown(10); // 600 s
+        other.link.report(M);             // cut to 300 s, nothing emitted
+        other.tick();
+        QCOMPARE(other.startedValues(), QList<int>{600});
+        QCOMPARE(other.lastLeft(), 299);
+        other.link.report(M | B); // no mains edge: battery low during the failure
+        other.tick();
+        QCOMPARE(other.lastLeft(), 179);
+        QCOMPARE(other.startedValues(), QList<int>{600});
+    }
+
+    void capacityCut_data()
+    {
+        QTest::addColumn<float>("capacity");
+        QTest::addColumn<bool>("scheduled");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QVector<Call>>("calls");
+        QTest::newRow("below the threshold") << 29.5f << false << 9 << QVector<Call>{{true, 2}};
+        QTest::newRow("at the threshold") << 30.0f << false << 299 << QVector<Call>();
+        QTest::newRow("scheduled countdown, mains failed") << 29.5f << true << 9 << QVector<Call>{{true, 2}};
+    }
+    void capacityCut()
+    {
+        QFETCH(float, capacity);
+        QFETCH(bool, scheduled);
+        QFETCH(int, left);
+        QFETCH(QVector<Call>, calls);
+        Config config;
+        config.capacityThreshold = 30;
+        config.upsOff = true;
+        config.upsOffMinutes = 2;
+        Rig rig(config);
+        if (scheduled)
+            rig.service->startShutdown(5);
+        rig.link.report(M, capacity);
+        rig.tick();
+        QCOMPARE(rig.lastLeft(), left);
+        QCOMPARE(rig.link.calls, calls);
+    }
+
+    void upsOffWithTenAndTwoSecondsLeft_data()
+    {
+        QTest::addColumn<bool>("upsOff");
+        QTest::addColumn<QList<int>>("atTicks");
+        QTest::newRow("on") << true << QList<int>{1, 9};
+        QTest::newRow("off") << false << QList<int>();
+    }
+    void upsOffWithTenAndTwoSecondsLeft()
+    {
+        QFETCH(bool, upsOff);
+        QFETCH(QList<int>, atTicks);
+        Config config;
+        config.battLowMinutes = 0;
+        config.upsOff = upsOff;
+        config.upsOffMinutes = 4;
+        config.osOff = false;
+        Rig rig(config);
+        rig.link.report(M | B);
+        QCOMPARE(rig.startedValues(), QList<int>{10});
+        QList<int> sentAt;
+        for (int tick = 1; tick <= 12; ++tick) {
+            const int before = rig.link.calls.size();
+            rig.tick();
+            if (rig.link.calls.size() > before)
+                sentAt.append(tick);
+        }
+        QCOMPARE(sentAt, atTicks);
+        for (const Call &call : rig.link.calls)
+            QCOMPARE(call, Call(true, 4));
+        QCOMPARE(rig.leftValues(), countdown(10));
+    }
+
+    void mainsReturn_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("cancels a fault countdown") << false;
+        QTest::newRow("keeps a scheduled countdown") << true;
+    }
+    void mainsReturn()
+    {
+        QFETCH(bool, scheduled);
+        Rig rig;
+        if (scheduled)
+            rig.service->startShutdown(0);
+        rig.link.report(M);
+        rig.tick(3);
+        rig.link.report(0);
+        rig.tick(20);
+        if (scheduled) {
+            QCOMPARE(rig.startedValues(), QList<int>{10});
+            QCOMPARE(rig.leftValues(), countdown(10));
+            QCOMPARE(rig.link.calls, QVector<Call>());
+            QCOMPARE(m_power.calls, 1);
+        } else {
+            QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
+            QCOMPARE(rig.leftValues(), (QList<int>{299, 298, 297}));
+            QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
+            QCOMPARE(m_power.calls, 0);
+        }
+    }
+
+    void lostLink_data()
+    {
+        QTest::addColumn<int>("then"); // 0: mains still failed, 1: mains back, 2: link stopped on purpose
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("UPS back, mains still failed") << 0 << false;
+        QTest::newRow("UPS back, mains back") << 1 << true;
+        QTest::newRow("link stopped on purpose") << 2 << true;
+    }
+    void lostLink()
+    {
+        QFETCH(int, then);
+        QFETCH(bool, cancelled);
+        Config config;
+        config.capacityThreshold = 30;
+        Rig rig(config);
+        rig.link.report(M, 80);
+        rig.tick();
+        rig.link.lose(); // status and capacity read 0 now
+        rig.tick();
+        QCOMPARE(rig.startedValues(), QList<int>{300});
+        QCOMPARE(rig.lastLeft(), 298);
+        QCOMPARE(rig.link.calls, QVector<Call>());
+
+        if (then == 0)
+            rig.link.report(M, 80);
+        else if (then == 1)
+            rig.link.report(0, 80);
+        else
+            rig.service->linkStopped();
+        rig.tick();
+        if (cancelled) {
+            QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
+            QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
+            QCOMPARE(rig.lastLeft(), 298);
+        } else {
+            QCOMPARE(rig.startedValues(), QList<int>{300});
+            QCOMPARE(rig.lastLeft(), 297);
+        }
+    }
+
+    void masterSwitchOffDisarms()
+    {
+        Rig rig;
+        rig.link.report(M);
+        rig.tick();
+        rig.service->setWendraOffEnable(false);
+        QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
+        QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
+        rig.tick(5);
+        rig.link.report(M | B);
+        QCOMPARE(rig.leftValues(), QList<int>{299});
+        QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
+
+        rig.service->setWendraOffEnable(false); // already off: nothing
+        QCOMPARE(rig.link.calls.size(), 1);
+        rig.service->setWendraOffEnable(true);
+        QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
+        rig.link.report(M); // still failed: a new edge, as the memory was cleared
+        QCOMPARE(rig.startedValues(), (QList<int>{300, 0, 300}));
+
+        Rig idle;
+        idle.service->setWendraOffEnable(false); // no countdown: still cancels
+        QCOMPARE(idle.startedValues(), QList<int>{0});
+        QCOMPARE(idle.link.calls, QVector<Call>{Call(false, 0)});
+    }
+
+    void startShutdownIgnoredWhileCounting()
+    {
+        Config config;
+        config.osOff = false;
+        Rig rig(config);
+        rig.service->startShutdown(0);
+        rig.service->startShutdown(2);
+        rig.tick(10);
+        QCOMPARE(rig.startedValues(), QList<int>{10});
+        rig.service->startShutdown(2);
+        QCOMPARE(rig.startedValues(), (QList<int>{10, 120}));
+    }
+
+    void settingsReloadLeavesTheCountdown()
+    {
+        Rig rig;
+        rig.link.report(M);
+        Settings::instance()->setSettings(Settings::ShutdownEnable, false);
+        Settings::instance()->setSettings(Settings::ShutdownMainFaultTime, 7);
+        rig.service->onSettingsChanged();
+        QCOMPARE(rig.service->wendraOffEnable(), false);
+        QCOMPARE(rig.service->mainFaultOffTime(), 7);
+        rig.link.report(0); // ignored now
+        rig.tick();
+        QCOMPARE(rig.startedValues(), QList<int>{300});
+        QCOMPARE(rig.lastLeft(), 299);
+    }
+
+    void propertiesStoreChangedValues_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QVariant>("read");
+        QTest::newRow("wendraOffEnable") << QByteArray("wendraOffEnable") << int(Settings::ShutdownEnable) << QVariant(false) << QVariant(false);
+        QTest::newRow("mainFaultOffTime") << QByteArray("mainFaultOffTime") << int(Settings::ShutdownMainFaultTime) << QVariant(9) << QVariant(9);
+        QTest::newRow("battLowOffTime") << QByteArray("battLowOffTime") << int(Settings::ShutdownBattLowTime) << QVariant(4) << QVariant(4);
+        QTest::newRow("mainFaultOffCap") << QByteArray("mainFaultOffCap") << int(Settings::ShutdownMainFaultCap) << QVariant(35) << QVariant(35);
+        QTest::newRow("shutdownMode") << QByteArray("shutdownMode") << int(Settings::ShutdownMode) << QVariant(2) << QVariant(2);
+        QTest::newRow("autoSaveEnable") << QByteArray("autoSaveEnable") << int(Settings::ShutdownAutoSave) << QVariant(true) << QVariant(true);
+        QTest::newRow("upsOffEnable") << QByteArray("upsOffEnable") << int(Settings::ShutdownUPSOff) << QVariant(true) << QVariant(true);
+        QTest::newRow("upsOffTime") << QByteArray("upsOffTime") << int(Settings::ShutdownUPSOffTime) << QVariant(6) << QVariant(6);
+        QTest::newRow("execEnable") << QByteArray("execEnable") << int(Settings::ShutdownExec) << QVariant(5) << QVariant(1);
+        QTest::newRow("execTime") << QByteArray("execTime") << int(Settings::ShutdownExecTime) << QVariant(3) << QVariant(3);
+        QTest::newRow("execFile") << QByteArray("execFile") << int(Settings::ShutdownExecFile) << QVariant("/opt/x y.sh") << QVariant("/opt/x y.sh");
+        QTest::newRow("osOffEnable") << QByteArray("osOffEnable") << int(Settings::ShutdownOsOff) << QVariant(false) << QVariant(false);
+    }
+    void propertiesStoreChangedValues()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(int, type);
+        QFETCH(QVariant, written);
+        QFETCH(QVariant, read);
+        Rig rig;
+        QVERIFY(rig.service->setProperty(property, written));
+        QCOMPARE(rig.service->property(property), read);
+        QCOMPARE(Settings::instance()->getSettings(type).toString(), read.toBool() && property == "execEnable" ? QString("true") : read.toString());
+        // An equal value is not written again.
+        Settings::instance()->setSettings(type, QStringLiteral("marker"));
+        QVERIFY(rig.service->setProperty(property, written));
+        QCOMPARE(Settings::instance()->getSettings(type).toString(), QString("marker"));
+    }
+
+    void endWithoutCommand_data()
+    {
+        QTest::addColumn<bool>("osOff");
+        QTest::newRow("power off") << true;
+        QTest::newRow("power off not enabled") << false;
+    }
+    void endWithoutCommand()
+    {
+        QFETCH(bool, osOff);
+        Config config;
+        config.osOff = osOff;
+        Rig rig(config);
+        QByteArray recordAtPowerOff;
+        m_power.onPowerOff = [&] { recordAtPowerOff = readWhole(recordPath()); };
+        rig.service->startShutdown(0);
+        rig.tick(9);
+        QCOMPARE(m_power.calls, 0);
+        rig.tick();
+        QCOMPARE(m_power.calls, osOff ? 1 : 0);
+        QCOMPARE(recordAtPowerOff,
+                 osOff ? QByteArray("{\n    \"Editor\": [\n        \"notes.txt\"\n    ]\n}\n") : QByteArray());
+        rig.tick(30);
+        QCOMPARE(m_power.calls, osOff ? 1 : 0);
+        QCOMPARE(m_windows.calls, osOff ? 1 : 0);
+    }
+
+    void quickCommandThenPowerOff()
+    {
+        const QString marker = work() + "/marker";
+        Config config;
+        config.exec = true;
+        config.execFile = work() + "/quick.sh";
+        QVERIFY(writeScript(config.execFile, "#!/bin/sh\necho ran > '" + marker.toUtf8() + "'\n", 0755));
+        Rig rig(config);
+        rig.service->startShutdown(0);
+        rig.tick(10);
+        QTRY_COMPARE_WITH_TIMEOUT(readWhole(marker), QByteArray("ran\n"), 5000);
+        QCOMPARE(m_power.calls, 0);
+        QTest::qWait(200); // the run's end arrives through the event loop
+        rig.tick();
+        QCOMPARE(m_power.calls, 1);
+        rig.tick(70);
+        QCOMPARE(m_power.calls, 1);
+    }
+
+    void hangingCommand_data()
+    {
+        QTest::addColumn<int>("execMinutes");
+        QTest::newRow("wait of one minute") << 1;
+        QTest::newRow("execTime 0: no timed end") << 0;
+    }
+    void hangingCommand()
+    {
+        QFETCH(int, execMinutes);
+        const QString pidFile = work() + "/pid";
+        Config config;
+        config.exec = true;
+        config.execMinutes = execMinutes;
+        config.execFile = work() + "/hang.sh";
+        QVERIFY(writeScript(config.execFile, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nsleep 60\n", 0755));
+        Rig rig(config);
+        rig.service->startShutdown(0);
+        rig.tick(10); // the run starts in the tenth tick
+        QTRY_VERIFY_WITH_TIMEOUT(!readWhole(pidFile).isEmpty(), 5000);
+        rig.tick(58);
+        QCOMPARE(m_power.calls, 0);
+        rig.tick(); // the sixtieth tick counted from the one that started the run
+        QCOMPARE(m_power.calls, execMinutes == 1 ? 1 : 0);
+        rig.tick(200);
+        QCOMPARE(m_power.calls, execMinutes == 1 ? 1 : 0);
+
+        // The command ends at last.
+        QCOMPARE(::kill(-readWhole(pidFile).trimmed().toInt(), SIGKILL), 0);
+        QTest::qWait(300);
+        rig.tick();
+        QCOMPARE(m_power.calls, 1);
+        rig.tick(5);
+        QCOMPARE(m_power.calls, 1);
+    }
+
+    void endOfACancelledRunIsIgnored()
+    {
+        FakeCommandRunner runner;
+        runner.held = true;
+        Config config;
+        config.exec = true;
+        config.execMinutes = 0;
+        config.execFile = "/opt/end.sh";
+        Rig rig(config);
+        rig.link.report(M | B); // 3 minutes
+        rig.tick(180);
+        QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);
+        rig.link.report(0); // mains back: cancelled while the command runs
+        runner.release();
+        QTest::qWait(200);
+        rig.tick(5);
+        QCOMPARE(m_power.calls, 0);
+
+        // The next countdown runs its own command, and only its end counts.
+        rig.link.report(M);
+        rig.tick(300);
+        QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 2, 5000);
+        QTest::qWait(200);
+        rig.tick(5);
+        QCOMPARE(m_power.calls, 0);
+        runner.release();
+        QTest::qWait(200);
+        rig.tick();
+        QCOMPARE(m_power.calls, 1);
+        QCOMPARE(runner.files(), (QStringList{"/opt/end.sh", "/opt/end.sh"}));
+    }
+
+private:
+    static QString work() { return TestSupport::dataRoot() + "/work"; }
+    static QString recordPath() { return TestSupport::dataRoot() + "/data/shutdown.log"; }
+
+    FakeSystemPower m_power;
+    FakeWindowList m_windows;
+};
+
+TOLVANE_TEST_MAIN(TestServiceShutdown)
+#include "tst_serviceshutdown.moc"
