@@ -27,7 +27,6 @@ void HistoryRange::setDates(const QString &dateS, const QString &dateE)
 {
     m_start = boundOf(dateS, "00:00:00");
     m_end = boundOf(dateE, "23:59:59");
-    m_set = true;
     if (m_start.isNull() || m_end.isNull())
         qWarning("History: not a date range: \"%s\" to \"%s\"", qPrintable(dateS.left(40)),
                  qPrintable(dateE.left(40)));
@@ -37,7 +36,7 @@ QSqlQuery HistoryRange::exec(const QString &selectStatement, const QSqlDatabase 
 {
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
-    if (selectStatement.isEmpty() || !m_set)
+    if (selectStatement.isEmpty())
         return query;
     // Null bounds compare as unknown, so a bad date selects nothing.
     if (!query.prepare(selectStatement + QLatin1String(kRangeCondition))) {

@@ -16,16 +16,14 @@ class HistoryRange
 {
 public:
     void setDates(const QString &dateS, const QString &dateE);
-    bool isSet() const { return m_set; }
 
     // Runs selectStatement (the model's plain select of its table) narrowed to
     // the range. Forward-only queries keep just the current row in memory.
     QSqlQuery exec(const QString &selectStatement, const QSqlDatabase &db, bool forwardOnly) const;
 
 private:
-    QVariant m_start;
-    QVariant m_end;
-    bool m_set = false;
+    QVariant m_start{QVariant::String}; // null: no bound yet
+    QVariant m_end{QVariant::String};
 };
 
 // Role 256 + i for field i of the record, named after the field.

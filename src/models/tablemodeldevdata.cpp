@@ -81,7 +81,13 @@ QVariant TableModelDevData::formatValue(int column, QVariant value)
 
 bool TableModelDevData::select()
 {
+    if (record().isEmpty()) // the table could not be read at the last search
+        setTable(tableName());
     const QSqlQuery query = d->range.exec(selectStatement(), database(), false);
     setQuery(query);
-    return query.isActive();
+    if (query.isActive())
+        return true;
+    // A failed query takes the model's field list with it; read the table's again.
+    setTable(tableName());
+    return false;
 }

@@ -66,7 +66,13 @@ QString TableModelSelfTest::durationText(int seconds)
 
 bool TableModelSelfTest::select()
 {
+    if (record().isEmpty()) // the table could not be read at the last search
+        setTable(tableName());
     const QSqlQuery query = d->range.exec(selectStatement(), database(), false);
     setQuery(query);
-    return query.isActive();
+    if (query.isActive())
+        return true;
+    // A failed query takes the model's field list with it; read the table's again.
+    setTable(tableName());
+    return false;
 }
