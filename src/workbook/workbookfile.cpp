@@ -140,23 +140,29 @@ void WorkbookFile::writeValue(int row, int column, const QVariant &value, Format
     }
 }
 
-bool WorkbookFile::commit()
+bool WorkbookFile::commit(QByteArray *contents)
 {
-    if (!d->workbook) {
-        qWarning("Workbook %s not written: %s", qPrintable(d->path), qPrintable(d->error));
-        d->discard();
-        return false;
+    if (d->workbook) {
+        const lxw_error closed = workbook_close(d->workbook);
+        d->workbook = nullptr;
+        d->sheet = nullptr;
+        d->check(closed, "saving");
     }
-    const lxw_error closed = workbook_close(d->workbook);
-    d->workbook = nullptr;
-    d->sheet = nullptr;
-    d->check(closed, "saving");
+    if (d->error.isEmpty() && contents) {
+        QFile written(d->tempPath);
+        if (written.open(QIODevice::ReadOnly))
+            *contents = written.readAll();
+        if (written.error() != QFileDevice::NoError || contents->isEmpty())
+            d->fail(QStringLiteral("cannot read the workbook back: %1").arg(written.errorString()));
+    }
     if (d->error.isEmpty()
         && std::rename(QFile::encodeName(d->tempPath).constData(), QFile::encodeName(d->path).constData()) != 0)
         d->fail(QStringLiteral("cannot move the workbook into place: %1").arg(qt_error_string(errno)));
     if (!d->error.isEmpty()) {
         qWarning("Workbook %s not written: %s", qPrintable(d->path), qPrintable(d->error));
         d->discard();
+        if (contents)
+            contents->clear();
         return false;
     }
     d->tempPath.clear();

@@ -44,8 +44,10 @@ public:
     void writeValue(int row, int column, const QVariant &value, Format format);
 
     // Finishes the workbook and moves it into place. False, with a warning in
-    // the log, when any step failed.
-    bool commit();
+    // the log, when any step failed. With `contents`, the finished file is
+    // also read back into it before it is moved: the bytes of this workbook,
+    // whatever another writer puts at the path later.
+    bool commit(QByteArray *contents = nullptr);
 
     QString errorString() const;
 
