@@ -75,6 +75,7 @@ private slots:
         TestSupport::createDataFolders();
         Settings::instance()->init();
         Database::instance()->init();
+        QSqlQuery().exec("pragma synchronous = off"); // no disk flush per inserted row
     }
 
     void init()
