@@ -2,20 +2,109 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ServiceEMailPrivate;
+#ifndef TOLVANE_SERVICE
+class ListModelEMailUser;
+#endif
 
-// Sends every mail of the program over SMTP.
+// Sends every mail of the program over SMTP: alarm mails, the daily report and
+// (desktop) the test mail. Keeps the mail settings, runs the one-second timer of
+// the daily report while mail and the report are both switched on, and reports
+// the end of each mail.
+//
+// Mails wait in a queue and go out one after another, each through a new SMTP
+// client; in the desktop program each ends in exactly one of emailFailed() and
+// emailFinished(), emitted from the event loop.
 class ServiceEMail : public QObject
 {
     Q_OBJECT
+#ifndef TOLVANE_SERVICE
+    Q_PROPERTY(bool enable READ enable WRITE setEnable)
+    Q_PROPERTY(QString serverAddress READ serverAddress WRITE setServerAddress)
+    Q_PROPERTY(int serverPort READ serverPort WRITE setServerPort)
+    Q_PROPERTY(QString senderName READ senderName WRITE setSenderName)
+    Q_PROPERTY(QString senderAddress READ senderAddress WRITE setSenderAddress)
+    Q_PROPERTY(int encrypt READ encrypt WRITE setEncrypt)
+    Q_PROPERTY(bool authEnable READ authEnable WRITE setAuthEnable)
+    Q_PROPERTY(QString authAccount READ authAccount WRITE setAuthAccount)
+    Q_PROPERTY(QString authPassword READ authPassword WRITE setAuthPassword)
+    Q_PROPERTY(bool dailyEnable READ dailyEnable WRITE setDailyEnable)
+    Q_PROPERTY(int dailyHour READ dailyHour WRITE setDailyHour)
+    Q_PROPERTY(int dailyMinute READ dailyMinute WRITE setDailyMinute)
+    Q_PROPERTY(int dailySecond READ dailySecond WRITE setDailySecond)
+#endif
 public:
     static ServiceEMail *instance();
     ~ServiceEMail() override;
 
+    // Mails text to every recipient, while mail is switched on and the
+    // recipient table is not empty.
     void sendAlarmEMail(const QString &text);
+
+    // Queues a mail to every recipient of the table (whether mail is switched on
+    // is the caller's business), with the signature appended to text and, when
+    // attachmentPath is not empty, that file attached under its own name as
+    // application/octet-stream (read now; an unreadable file is attached empty,
+    // with a log line). Returns false, sending nothing, when there is no recipient.
+    bool sendEMailToUsers(const QString &subject, const QString &text, const QString &attachmentPath = QString());
+
+    // The recipients: the user column of email_user in the order the table gives.
+    QStringList receivers() const;
+
+#ifndef TOLVANE_SERVICE
+    bool enable() const;
+    QString serverAddress() const;
+    int serverPort() const;
+    QString senderName() const;
+    QString senderAddress() const;
+    int encrypt() const;
+    bool authEnable() const;
+    QString authAccount() const;
+    QString authPassword() const;
+    bool dailyEnable() const;
+    int dailyHour() const;
+    int dailyMinute() const;
+    int dailySecond() const;
+
+    void setEnable(bool enable);
+    void setServerAddress(const QString &address);
+    void setServerPort(int port);
+    void setSenderName(const QString &name);
+    void setSenderAddress(const QString &address);
+    void setEncrypt(int encrypt);
+    void setAuthEnable(bool enable);
+    void setAuthAccount(const QString &account);
+    void setAuthPassword(const QString &password);
+    void setDailyEnable(bool enable);
+    void setDailyHour(int hour);
+    void setDailyMinute(int minute);
+    void setDailySecond(int second);
+
+    ListModelEMailUser *userModel() const;
+
+    // Mails a test text to the sender's own address, whatever the switch and
+    // the recipient table say.
+    Q_INVOKABLE void sendTestEMail();
+
+signals:
+    void emailFailed(const QString &msg);
+    void emailFinished();
+#endif
+
+public slots:
+    void onSettingsChanged();
+    void onTimerTimeout();
+    void onConnectionFailed();
+    void onEncryptionFailed();
+    void onAuthenticationFailed();
+    void onMailFinished();
+    void onSendingFailed();
 
 private:
     ServiceEMail();
+    Q_DISABLE_COPY(ServiceEMail)
     ServiceEMailPrivate *d;
+    friend class ServiceEMailPrivate;
 };

@@ -1,0 +1,709 @@
+#include "driver/megatec/megatec.h"
+
+#include "alarm/alarm.h"
+#include "database/database.h"
+#include "settings/settings.h"
+
+#include <QFile>
+#include <QList>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QVector>
+#include <QtMath>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int rxSize = 128;
+constexpr char CR = '\r';
+constexpr int historySize = 60;
+
+struct QueuedCommand
+{
+    int cmd;
+    QByteArray bytes;
+};
+
+struct SelfTestSample
+{
+    qint64 elapsed;
+    quint16 load;
+    quint16 capacity;
+};
+
+// A number field that does not convert, or that is not a finite number a
+// float can hold, reads as 0.
+float toFloatField(const QByteArray &field)
+{
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || !qIsFinite(value) || value > FLT_MAX || value < -FLT_MAX)
+        return 0.0f;
+    return float(value);
+}
+
+quint16 toUShortField(const QByteArray &field, int base = 10)
+{
+    bool ok = false;
+    const uint value = field.toUInt(&ok, base);
+    if (!ok || value > 0xFFFF)
+        return 0;
+    return quint16(value);
+}
+
+int toIntField(const QByteArray &field)
+{
+    bool ok = false;
+    const int value = field.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// Copies `count` bytes of `line` from `from` to the start of a text field; the
+// rest of the field keeps what it held.
+template<size_t N>
+void copyText(char (&field)[N], const QByteArray &line, int from, int count)
+{
+    static_assert(N > 0, "text field");
+    const int n = qMin(count, int(N) - 1);
+    std::memcpy(field, line.constData() + from, size_t(n));
+}
+
+template<size_t N>
+QString textOf(const char (&field)[N])
+{
+    return QString::fromUtf8(field, int(strnlen(field, N)));
+}
+
+// Alarm calls of one status bit: the code raised while the bit is set and
+// the one raised once it clears; a set bit is either an alarm or an event.
+struct StatusCodes
+{
+    int setCode;
+    int clearCode;
+    bool setIsAlarm;
+};
+
+// By bit. Bit 2 reads as boost/buck on a standby UPS (bit 4 set) and as
+// bypass on an on-line UPS; bit 4 raises nothing.
+const StatusCodes statusCodes[8] = {
+    {Alarm::MainsFault, Alarm::MainsNormal, true},
+    {Alarm::BattVolLow, Alarm::BattVolNormal, true},
+    {Alarm::BypassSupply, Alarm::RecSupply, false},
+    {Alarm::UPSFault, Alarm::UPSNormal, true},
+    {-1, -1, false},
+    {Alarm::SelfTest, Alarm::SelfTestFinished, false},
+    {Alarm::InPowerOff, Alarm::NotInPowerOff, false},
+    {Alarm::BuzzerOn, Alarm::BuzzerOff, false},
+};
+const StatusCodes boostOrBuckCodes = {Alarm::BoostOrBuck, Alarm::BoostOrBuckReturn, false};
+
+} // namespace
+
+class MegatecPrivate
+{
+public:
+    explicit MegatecPrivate(Megatec *megatec);
+
+    using Parser = bool (MegatecPrivate::*)(const QByteArray &line);
+    struct ReplyForm
+    {
+        int cmd;
+        const char *firstBytes;
+        int length;
+        Parser parse;
+    };
+    static const ReplyForm replyForms[];
+
+    qint64 nowSeconds() const
+    {
+        return (clock ? clock() : QDateTime::currentDateTime()).toSecsSinceEpoch();
+    }
+
+    void fillCommandQueue();
+    void prepend(int cmd, const QByteArray &bytes) { commandQueue.prepend({cmd, bytes}); }
+
+    bool dispatch(const QByteArray &line);
+    bool parseStatus(const QByteArray &line);
+    bool parseDevInfo(const QByteArray &line);
+    bool parseRatingInfo(const QByteArray &line);
+    bool parseBatteryTime(const QByteArray &line);
+    bool parseBatteryCapacity(const QByteArray &line);
+    bool parseFaultBits(const QByteArray &line);
+    bool parseSerialNumber(const QByteArray &line);
+
+    void estimateBattery();
+    void setDevOnline(bool value);
+
+    void startLogSelfTest();
+    void stopLogSelfTest();
+    void sampleSelfTest();
+
+    Megatec *q;
+    int currentCmd = Megatec::CmdError;
+    char rx[rxSize];
+    int rxPos = 0;
+    int faultGroup = -1;
+    quint16 faultWords[Megatec::FaultWordCount];
+    bool devInfoKnown = false;
+    bool ratingKnown = false;
+    bool online = false;
+    bool bpSeen = false;
+    bool nquKnown = false;
+    bool selfTestLogging = false;
+    // Samples are taken from the start of a test until its log is stopped,
+    // also when writing the log failed and is tried again later.
+    bool selfTestSampling = false;
+    qint64 selfTestStart = 0;
+    qint64 lastSampleTime = -1;
+#ifndef TOLVANE_SERVICE
+    QVariantMap devData;
+    QVariantList outputVolList;
+    QVariantList inputVolList;
+#endif
+    QVector<SelfTestSample> selfTestSamples;
+    QList<QueuedCommand> commandQueue;
+    UpsData upsData;
+    Megatec::Clock clock;
+};
+
+const MegatecPrivate::ReplyForm MegatecPrivate::replyForms[] = {
+    {Megatec::CmdQueryBase, "(", 47, &MegatecPrivate::parseStatus},
+    {Megatec::CmdQueryDevInfo, "#!", 39, &MegatecPrivate::parseDevInfo},
+    {Megatec::CmdQueryRatingInfo, "#", 22, &MegatecPrivate::parseRatingInfo},
+    {Megatec::CmdBrenkBT, "#", 12, &MegatecPrivate::parseBatteryTime},
+    {Megatec::CmdBrenkBP, "#", 6, &MegatecPrivate::parseBatteryCapacity},
+    {Megatec::CmdBrenkA1, "#", 69, &MegatecPrivate::parseFaultBits},
+    {Megatec::CmdBrenkNqu, "#", 55, &MegatecPrivate::parseSerialNumber},
+};
+
+MegatecPrivate::MegatecPrivate(Megatec *megatec)
+    : q(megatec)
+{
+    std::memset(rx, 0, sizeof rx);
+    std::memset(faultWords, 0, sizeof faultWords);
+    std::memset(&upsData, 0, sizeof upsData);
+}
+
+// ---------------------------------------------------------------- command queue
+
+void MegatecPrivate::fillCommandQueue()
+{
+    struct Query
+    {
+        int cmd;
+        const char *bytes;
+        bool MegatecPrivate::*askUntilKnown;
+    };
+    static const Query cycle[] = {
+        {Megatec::CmdBrenkBT, "BT\r", nullptr},
+        {Megatec::CmdBrenkBP, "BP\r", nullptr},
+        {Megatec::CmdBrenkNqu, "NQU\r", &MegatecPrivate::nquKnown},
+        {Megatec::CmdQueryRatingInfo, "F\r", &MegatecPrivate::ratingKnown},
+        {Megatec::CmdQueryDevInfo, "I\r", &MegatecPrivate::devInfoKnown},
+        {Megatec::CmdQueryBase, "Q1\r", nullptr},
+        {Megatec::CmdBrenkA1, "A1\r", nullptr},
+    };
+    for (const Query &query : cycle) {
+        if (query.askUntilKnown && this->*query.askUntilKnown)
+            continue;
+        commandQueue.append({query.cmd, QByteArray(query.bytes)});
+    }
+}
+
+QByteArray Megatec::nextCommand()
+{
+    if (d->commandQueue.isEmpty())
+        d->fillCommandQueue();
+    const QueuedCommand entry = d->commandQueue.takeFirst();
+    d->currentCmd = entry.cmd;
+    d->rxPos = 0;
+    return entry.bytes;
+}
+
+int Megatec::currentCommand() const
+{
+    return d->currentCmd;
+}
+
+void Megatec::setBuzzer()
+{
+    d->prepend(CmdBuzzer, QByteArrayLiteral("Q\r"));
+}
+
+void Megatec::setShutdown(bool shutdown, int time)
+{
+    if (!shutdown) {
+        d->prepend(CmdCloseOutput, QByteArrayLiteral("C\r"));
+        return;
+    }
+    if (time < 0 || time > 10)
+        return;
+    const bool mainsFailed = d->upsData.status & StatusMainsFault;
+    if (time == 0) {
+        d->prepend(CmdCloseOutput, mainsFailed ? QByteArrayLiteral("S.2\r") : QByteArrayLiteral("S.2R9999\r"));
+        return;
+    }
+    char text[10];
+    std::snprintf(text, sizeof text, mainsFailed ? "S%02d\r" : "S%02dR9999\r", time);
+    d->prepend(CmdCloseOutput, QByteArray(text));
+}
+
+void Megatec::setSelfTest(int type, int time)
+{
+    if (d->upsData.status & StatusSelfTest) {
+        if (type == CmdSCCancel)
+            d->prepend(CmdSCCancel, QByteArrayLiteral("CT\r"));
+        return;
+    }
+    switch (type) {
+    case CmdSC10S:
+        d->prepend(CmdSC10S, QByteArrayLiteral("T\r"));
+        break;
+    case CmdSCEOD:
+        d->prepend(CmdSCEOD, QByteArrayLiteral("TL\r"));
+        break;
+    case CmdSCCustom:
+        if (time >= 1 && time <= 99) {
+            char text[8];
+            std::snprintf(text, sizeof text, "T%02d\r", time);
+            d->prepend(CmdSCCustom, QByteArray(text));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- replies
+
+bool Megatec::recvData(const QByteArray &data)
+{
+    for (const char byte : data) {
+        if (d->rxPos >= rxSize) {
+            // No CR within a whole buffer: this is no reply line.
+            d->rxPos = 0;
+            return false;
+        }
+        d->rx[d->rxPos++] = byte;
+        if (byte == CR)
+            return d->dispatch(QByteArray(d->rx, d->rxPos));
+    }
+    return false;
+}
+
+bool MegatecPrivate::dispatch(const QByteArray &line)
+{
+    for (const ReplyForm &form : replyForms) {
+        if (form.cmd != currentCmd)
+            continue;
+        if (line.size() != form.length || line.at(0) == '\0' || !std::strchr(form.firstBytes, line.at(0)))
+            return false;
+        return (this->*form.parse)(line);
+    }
+    // User commands have no reply.
+    return false;
+}
+
+bool MegatecPrivate::parseStatus(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    if (fields.size() != 8)
+        return false;
+    // The status field is eight characters "0" or "1", bit 0 first. Anything
+    // else is a garbled reply: reading it as "all clear" would end a mains
+    // fault that is still there.
+    const QByteArray &bits = fields.at(7);
+    if (bits.size() != 8 || bits.count('0') + bits.count('1') != 8) {
+        qWarning("Megatec: status reply with a garbled status field rejected: %s", line.trimmed().constData());
+        return false;
+    }
+
+    upsData.inputVol = toFloatField(fields.at(0));
+    upsData.inputFaultVol = toFloatField(fields.at(1));
+    upsData.outputVol = toFloatField(fields.at(2));
+    upsData.load = toUShortField(fields.at(3));
+    upsData.inputFreq = toFloatField(fields.at(4));
+    upsData.battVol = toFloatField(fields.at(5));
+    upsData.temperature = toFloatField(fields.at(6));
+
+    quint8 status = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (bits.at(i) == '1')
+            status |= quint8(1u << i);
+    }
+    q->updateStatus(status);
+
+    if (!bpSeen)
+        estimateBattery();
+    bpSeen = false;
+
+    q->updateData();
+
+    if (!online) {
+        online = true;
+        setDevOnline(true);
+        emit q->onlineChanged(true);
+    }
+    emit q->dataChanged();
+    return true;
+}
+
+bool MegatecPrivate::parseDevInfo(const QByteArray &line)
+{
+    if (!nquKnown) {
+        copyText(upsData.compName, line, 1, 15);
+        copyText(upsData.model, line, 17, 10);
+    }
+    copyText(upsData.version, line, 28, 10);
+    devInfoKnown = true;
+#ifndef TOLVANE_SERVICE
+    q->updateDevInfo();
+#endif
+    return true;
+}
+
+bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    if (fields.size() != 4)
+        return false;
+    upsData.ratingOutputVol = toFloatField(fields.at(0));
+    upsData.ratingCurrent = toUShortField(fields.at(1));
+    upsData.ratingBattVol = toFloatField(fields.at(2));
+    upsData.ratingFreq = toFloatField(fields.at(3));
+    ratingKnown = true;
+#ifndef TOLVANE_SERVICE
+    q->updateRatingInfo();
+#endif
+    return true;
+}
+
+bool MegatecPrivate::parseBatteryTime(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    if (fields.size() != 2)
+        return false;
+    upsData.battRemainTime = toUShortField(fields.at(0));
+    upsData.btSecondValue = toFloatField(fields.at(1));
+    return true;
+}
+
+bool MegatecPrivate::parseBatteryCapacity(const QByteArray &line)
+{
+    // Tenths of a percent.
+    upsData.battCapacity = float(toUShortField(line.mid(1, 4))) * 0.1f;
+    bpSeen = true;
+    return true;
+}
+
+bool MegatecPrivate::parseFaultBits(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    if (fields.size() != 1 + Megatec::FaultWordCount)
+        return false;
+    quint16 words[Megatec::FaultWordCount];
+    for (int i = 0; i < Megatec::FaultWordCount; ++i)
+        words[i] = toUShortField(fields.at(i + 1), 16);
+    q->updateFaultBits(toIntField(fields.at(0)), words);
+    return true;
+}
+
+bool MegatecPrivate::parseSerialNumber(const QByteArray &line)
+{
+    copyText(upsData.sn, line, 1, 21);
+    copyText(upsData.model, line, 23, 20);
+    copyText(upsData.compName, line, 44, 10);
+    nquKnown = true;
+    return true;
+}
+
+UpsData *Megatec::upsData()
+{
+    return &d->upsData;
+}
+
+// ---------------------------------------------------------------- status and faults
+
+void Megatec::updateStatus(quint8 status)
+{
+    const quint8 old = d->upsData.status;
+    if (status == old)
+        return;
+    Alarm *alarm = Alarm::instance();
+    for (int bit = 0; bit < 8; ++bit) {
+        const quint8 mask = quint8(1u << bit);
+        if ((status & mask) == (old & mask))
+            continue;
+        const bool set = status & mask;
+        const StatusCodes &codes = (bit == 2 && (status & StatusStandby)) ? boostOrBuckCodes : statusCodes[bit];
+        if (codes.setCode < 0)
+            continue;
+        if (mask == StatusSelfTest) {
+            if (set)
+                d->startLogSelfTest();
+            else
+                d->stopLogSelfTest();
+        }
+        if (set) {
+            alarm->delAlarm(codes.clearCode);
+            if (codes.setIsAlarm)
+                alarm->addAlarm(codes.setCode);
+            else
+                alarm->addEvent(codes.setCode);
+        } else {
+            alarm->delAlarm(codes.setCode);
+            alarm->addEvent(codes.clearCode);
+        }
+    }
+    d->upsData.status = status;
+}
+
+void Megatec::updateFaultBits(int group, const quint16 words[FaultWordCount])
+{
+    group &= 0xFF;
+    if (group != d->faultGroup) {
+        d->faultGroup = group;
+        std::memset(d->faultWords, 0, sizeof d->faultWords);
+    }
+    Alarm *alarm = Alarm::instance();
+    for (int w = 0; w < FaultWordCount; ++w) {
+        const quint16 old = d->faultWords[w];
+        if (words[w] == old)
+            continue;
+        for (int b = 0; b < 16; ++b) {
+            const quint16 mask = quint16(1u << b);
+            if ((words[w] & mask) == (old & mask))
+                continue;
+            const int code = group << 16 | (w * 16 + b);
+            if (words[w] & mask) {
+                alarm->addAlarm(code);
+                alarm->delAlarm(code + 500);
+            } else {
+                alarm->delAlarm(code);
+                alarm->addEvent(code + 500);
+            }
+        }
+        d->faultWords[w] = words[w];
+    }
+}
+
+void MegatecPrivate::estimateBattery()
+{
+    const float j = upsData.ratingBattVol / 24.0f;
+    float x;
+    if (upsData.status & Megatec::StatusStandby) {
+        const float span = 27.2f * j - 20.0f * j;
+        if (span == 0.0f) // no rating yet: any charge reads as full, none as empty
+            x = upsData.battVol > 0.0f ? 1.0f : 0.0f;
+        else
+            x = (upsData.battVol - 20.0f * j) / span;
+    } else {
+        x = (upsData.battVol - 1.667f) / 0.6f;
+    }
+    x = x * 100.0f;
+    if (!(x >= 0.0f))
+        x = 0.0f;
+    if (x > 100.0f)
+        x = 100.0f;
+    upsData.battCapacity = x;
+    upsData.battRemainTime = quint16(x * 1.2f);
+}
+
+bool Megatec::isOnline() const
+{
+    return d->online;
+}
+
+void MegatecPrivate::setDevOnline(bool value)
+{
+#ifndef TOLVANE_SERVICE
+    devData.insert(QStringLiteral("devOnline"), value);
+#else
+    Q_UNUSED(value)
+#endif
+}
+
+void Megatec::setOnline(bool online)
+{
+    if (online == d->online)
+        return;
+    d->online = online;
+    d->setDevOnline(online);
+    emit onlineChanged(online);
+}
+
+void Megatec::reset()
+{
+    // The log ends with what the test really showed, before the zeroed
+    // values could be sampled.
+    d->stopLogSelfTest();
+    d->selfTestSampling = false;
+
+    d->faultGroup = -1;
+    std::memset(d->faultWords, 0, sizeof d->faultWords);
+    d->devInfoKnown = false;
+    d->ratingKnown = false;
+    d->nquKnown = false;
+    std::memset(&d->upsData, 0, sizeof d->upsData);
+
+    // The stored status and faults are gone, so nothing would ever clear the
+    // codes raised from them: take them off the list.
+    Alarm::instance()->removeUpsAlarms();
+
+#ifndef TOLVANE_SERVICE
+    updateData();
+    updateRatingInfo();
+    updateDevInfo();
+#endif
+
+    if (d->online) {
+        d->online = false;
+        d->setDevOnline(false);
+        emit onlineChanged(false);
+        emit dataChanged();
+    }
+}
+
+// ---------------------------------------------------------------- live data map
+
+void Megatec::updateData()
+{
+#ifndef TOLVANE_SERVICE
+    const UpsData &u = d->upsData;
+    QVariantMap &m = d->devData;
+    m.insert(QStringLiteral("inputVol"), u.inputVol);
+    m.insert(QStringLiteral("outputVol"), u.outputVol);
+    m.insert(QStringLiteral("load"), int(u.load));
+    m.insert(QStringLiteral("inputFreq"), u.inputFreq);
+    m.insert(QStringLiteral("battVol"), u.battVol);
+    m.insert(QStringLiteral("battCapacity"), u.battCapacity);
+    m.insert(QStringLiteral("battRemainTime"), int(u.battRemainTime));
+    m.insert(QStringLiteral("temperature"), u.temperature);
+
+    if (d->inputVolList.size() >= historySize) {
+        d->inputVolList.removeFirst();
+        d->outputVolList.removeFirst();
+    }
+    d->inputVolList.append(u.inputVol);
+    d->outputVolList.append(u.outputVol);
+    m.insert(QStringLiteral("inputVolList"), d->inputVolList);
+    m.insert(QStringLiteral("outputVolList"), d->outputVolList);
+
+    static const char *const bitKeys[8] = {"mainsFault", "battLowVol", "bypassStart", "UPSFault",
+                                           "workState",  "selfTest",   "powerOff",    "buzzer"};
+    for (int bit = 0; bit < 8; ++bit)
+        m.insert(QLatin1String(bitKeys[bit]), int((u.status >> bit) & 1));
+#endif
+    d->sampleSelfTest();
+}
+
+#ifndef TOLVANE_SERVICE
+QVariantMap Megatec::devData() const
+{
+    return d->devData;
+}
+
+void Megatec::updateRatingInfo()
+{
+    const UpsData &u = d->upsData;
+    d->devData.insert(QStringLiteral("ratingOutputVol"), u.ratingOutputVol);
+    d->devData.insert(QStringLiteral("ratingFreq"), u.ratingFreq);
+    d->devData.insert(QStringLiteral("ratingBattVol"), u.ratingBattVol);
+    d->devData.insert(QStringLiteral("ratingCurrent"), int(u.ratingCurrent));
+}
+
+void Megatec::updateDevInfo()
+{
+    const UpsData &u = d->upsData;
+    d->devData.insert(QStringLiteral("compName"), textOf(u.compName));
+    d->devData.insert(QStringLiteral("UPSModel"), textOf(u.model));
+    d->devData.insert(QStringLiteral("version"), textOf(u.version));
+    d->devData.insert(QStringLiteral("sn"), textOf(u.sn));
+}
+#endif
+
+// ---------------------------------------------------------------- self-test log
+
+void MegatecPrivate::startLogSelfTest()
+{
+#ifndef TOLVANE_SERVICE
+    qDebug("start self-test log");
+#endif
+    selfTestStart = nowSeconds();
+    lastSampleTime = -1;
+    selfTestSamples.clear();
+    selfTestLogging = true;
+    selfTestSampling = true;
+}
+
+void MegatecPrivate::sampleSelfTest()
+{
+    if (!selfTestLogging || !selfTestSampling)
+        return;
+    const qint64 now = nowSeconds();
+    if (now == lastSampleTime)
+        return;
+    lastSampleTime = now;
+    const float capacity = qBound(0.0f, upsData.battCapacity, 65535.0f);
+    selfTestSamples.append({now - selfTestStart, upsData.load, quint16(capacity)});
+}
+
+void MegatecPrivate::stopLogSelfTest()
+{
+    if (!selfTestLogging)
+        return;
+#ifndef TOLVANE_SERVICE
+    qDebug("stop self-test log");
+#endif
+    // Samples after the end of the test do not belong to it.
+    selfTestSampling = false;
+
+    const QLocale english(QLocale::English);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(selfTestStart);
+    const QString path = Settings::instance()->dataPath() + QStringLiteral("/data/self_test/")
+                         + english.toString(start, QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("Megatec: cannot write the self-test log %s: %s", qPrintable(path),
+                 qPrintable(file.errorString()));
+        return;
+    }
+    QByteArray text;
+    for (const SelfTestSample &sample : selfTestSamples)
+        text += QByteArray::number(sample.elapsed) + ',' + QByteArray::number(sample.load) + ','
+                + QByteArray::number(sample.capacity) + '\n';
+    file.write(text);
+    file.close();
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("insert into %1(dateTime, duration, count) values(?, ?, ?)")
+                      .arg(Database::tableName(Database::TableLogSelfTest)));
+    query.addBindValue(english.toString(start, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    query.addBindValue(uint(nowSeconds() - selfTestStart));
+    query.addBindValue(selfTestSamples.size());
+    query.exec();
+
+    selfTestLogging = false;
+}
+
+// ---------------------------------------------------------------- object
+
+Megatec::Megatec(QObject *parent)
+    : QObject(parent)
+    , d(new MegatecPrivate(this))
+{
+    reset();
+}
+
+Megatec::~Megatec()
+{
+    delete d;
+}
+
+void Megatec::setClock(const Clock &clock)
+{
+    d->clock = clock;
+}

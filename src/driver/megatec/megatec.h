@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QVariantMap>
+
+#include <functional>
+
+// Measured values, status byte, identity and ratings of the UPS. Written by
+// the serial reply parser and by the USB report parser; zeroed by the reset.
+// The text fields hold the UPS's raw bytes and always end in a zero byte.
+struct UpsData
+{
+    float inputVol;          // V
+    float inputFaultVol;     // V
+    float outputVol;         // V
+    quint16 load;            // % of rated load
+    float inputFreq;         // Hz
+    float battVol;           // V
+    float temperature;       // degrees Celsius
+    float battCapacity;      // %
+    quint16 battRemainTime;  // minutes
+    float btSecondValue;     // second field of the BT reply, as sent
+    quint8 status;           // status bits, see Megatec::updateStatus
+    char compName[16];       // manufacturer
+    char model[21];          // UPS model
+    char version[11];        // firmware version
+    char sn[24];             // serial number
+    float ratingOutputVol;   // V
+    quint16 ratingCurrent;   // A
+    float ratingBattVol;     // V
+    float ratingFreq;        // Hz
+};
+
+class MegatecPrivate;
+
+// Driver of the serial UPS protocol (Megatec ASCII commands plus the BT, BP,
+// A1 and NQU extensions): command queue, reply line assembly and parsing,
+// status and fault bits turned into alarm codes, battery estimate, live data
+// map (desktop program) and the self-test log.
+class Megatec : public QObject
+{
+    Q_OBJECT
+public:
+    enum MegatecCommand {
+        CmdError = -1,
+        CmdQueryBase = 0,
+        CmdSCCancel = 1,
+        CmdSC10S = 2,
+        CmdSCEOD = 3,
+        CmdSCCustom = 4,
+        CmdBuzzer = 5,
+        CmdCloseOutput = 6,
+        CmdQueryDevInfo = 7,
+        CmdQueryRatingInfo = 8,
+        CmdBrenkBT = 100,
+        CmdBrenkBP = 101,
+        CmdBrenkA1 = 102,
+        CmdBrenkNqu = 103,
+    };
+    Q_ENUM(MegatecCommand)
+
+    // Status bits of UpsData::status.
+    enum StatusBit {
+        StatusMainsFault = 0x01,
+        StatusBattLow = 0x02,
+        StatusBypass = 0x04,   // bypass, or boost/buck on a standby UPS
+        StatusUPSFault = 0x08,
+        StatusStandby = 0x10,  // UPS type: set standby, clear on-line
+        StatusSelfTest = 0x20,
+        StatusShutdown = 0x40,
+        StatusBeeper = 0x80,
+    };
+
+    static constexpr int FaultWordCount = 13;
+
+    // Time source for the self-test log; tests replace it.
+    using Clock = std::function<QDateTime()>;
+
+    explicit Megatec(QObject *parent = nullptr);
+    ~Megatec() override;
+
+    // Command queue: the bytes to write on this poll.
+    QByteArray nextCommand();
+    // Id of the command last taken from the queue (CmdError before the first).
+    int currentCommand() const;
+
+    // User commands, queued at the front.
+    void setBuzzer();
+    void setShutdown(bool shutdown, int time);
+    void setSelfTest(int type, int time);
+
+    // Bytes of one serial read; true when a reply of the expected form was parsed.
+    bool recvData(const QByteArray &data);
+    UpsData *upsData();
+
+    // Status and fault tracking (also called by the USB side).
+    void updateStatus(quint8 status);
+    void updateFaultBits(int group, const quint16 words[FaultWordCount]);
+    bool isOnline() const;
+    void setOnline(bool online);
+    void reset();
+
+    // Refreshes the live values and takes a self-test sample. In the service
+    // program there is no live data map and only the sample is taken.
+    void updateData();
+
+#ifndef TOLVANE_SERVICE
+    QVariantMap devData() const;
+    void updateRatingInfo();
+    void updateDevInfo();
+#endif
+
+    void setClock(const Clock &clock); // an empty function restores the system clock
+
+signals:
+    void dataChanged();
+    void onlineChanged(bool isOnline);
+
+private:
+    Q_DISABLE_COPY(Megatec)
+    MegatecPrivate *d;
+    friend class MegatecPrivate;
+};

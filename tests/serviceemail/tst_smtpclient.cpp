@@ -1,0 +1,324 @@
+#include "common/smtptestserver.h"
+#include "common/testsupport.h"
+#include "serviceemail/smtpclient.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace {
+
+const char kCa[] = "/ca.pem";
+
+QStringList addresses(const QJsonValue &value)
+{
+    QStringList result;
+    for (const QJsonValue &item : value.toArray())
+        result << item.toString();
+    return result;
+}
+
+MailMessage message(const QStringList &recipients, const QString &subject = QStringLiteral("UPS Alarm"),
+                    const QString &body = QStringLiteral("Mains failure\r\n\t\t\t\tFrom Wendra"))
+{
+    MailMessage mail;
+    mail.senderName = QStringLiteral("Tolvane");
+    mail.senderAddress = QStringLiteral("ups@example.org");
+    mail.recipients = recipients;
+    mail.subject = subject;
+    mail.body = body;
+    return mail;
+}
+
+} // namespace
+
+class TestSmtpClient : public QObject
+{
+    Q_OBJECT
+private:
+    SmtpTestServer *server(const QString &name) { return m_servers.value(name); }
+
+    // Sends mail and returns the names of the signals the client emitted: none
+    // may come from inside send(), exactly one afterwards.
+    QStringList deliver(SmtpClient &client, const MailMessage &mail)
+    {
+        QStringList emitted;
+        connect(&client, &SmtpClient::finished, this, [&emitted]() { emitted << "finished"; });
+        connect(&client, &SmtpClient::connectionFailed, this, [&emitted]() { emitted << "connectionFailed"; });
+        connect(&client, &SmtpClient::encryptionFailed, this, [&emitted]() { emitted << "encryptionFailed"; });
+        connect(&client, &SmtpClient::authenticationFailed, this,
+                [&emitted]() { emitted << "authenticationFailed"; });
+        connect(&client, &SmtpClient::sendingFailed, this, [&emitted]() { emitted << "sendingFailed"; });
+        client.send(mail);
+        if (!emitted.isEmpty())
+            return {QStringLiteral("emitted inside send()")};
+        QElapsedTimer timer;
+        timer.start();
+        while (emitted.isEmpty() && timer.elapsed() < 20000)
+            QTest::qWait(10);
+        QTest::qWait(50);  // nothing may follow the first outcome
+        disconnect(&client, nullptr, this, nullptr);
+        return emitted;
+    }
+
+    QTemporaryDir m_certificates;
+    QHash<QString, SmtpTestServer *> m_servers;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_certificates.isValid());
+        const QString dir = m_certificates.path();
+        QVERIFY(SmtpTestServer::makeCertificates(dir));
+        qputenv("SSL_CERT_FILE", (dir + kCa).toLocal8Bit());
+        const QStringList trusted = {"--cert", dir + "/server.pem", "--key", dir + "/server.key"};
+        const QStringList untrusted = {"--cert", dir + "/untrusted.pem", "--key", dir + "/untrusted.key"};
+        const QHash<QString, QStringList> options = {
+            {"plain", {"--refuse-sender", "^refused", "--refuse-rcpt", "^refused", "--refuse-data", "Refuse me"}},
+            {"starttls", QStringList{"--tls", "starttls"} + trusted},
+            {"implicit", QStringList{"--tls", "implicit"} + trusted},
+            {"auth", QStringList{"--tls", "starttls", "--auth", QString::fromUtf8("account@example.org:p\xc3\xa4ss w:rd")}
+                         + trusted},
+            {"untrustedStarttls", QStringList{"--tls", "starttls"} + untrusted},
+            {"untrustedImplicit", QStringList{"--tls", "implicit"} + untrusted},
+            {"silent", {"--silent"}},
+        };
+        for (auto it = options.cbegin(); it != options.cend(); ++it) {
+            auto *smtp = new SmtpTestServer(this);
+            smtp->start(it.value());
+            m_servers.insert(it.key(), smtp);
+        }
+        for (SmtpTestServer *smtp : qAsConst(m_servers))
+            QVERIFY(smtp->waitReady());
+    }
+
+    void init()
+    {
+        for (SmtpTestServer *smtp : qAsConst(m_servers))
+            smtp->clear();
+    }
+
+    void deliversInEveryMode_data()
+    {
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<QString>("tls");
+
+        QTest::newRow("plain") << "plain" << int(SmtpClient::NoEncryption) << false << "none";
+        QTest::newRow("starttls") << "starttls" << int(SmtpClient::StartTls) << false << "starttls";
+        QTest::newRow("implicit tls") << "implicit" << int(SmtpClient::ImplicitTls) << false << "implicit";
+        QTest::newRow("login over starttls") << "auth" << int(SmtpClient::StartTls) << true << "starttls";
+    }
+
+    void deliversInEveryMode()
+    {
+        QFETCH(QString, serverName);
+        QFETCH(int, encryption);
+        QFETCH(bool, login);
+        QFETCH(QString, tls);
+        SmtpTestServer *smtp = server(serverName);
+
+        SmtpClient client;
+        client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::Encryption(encryption));
+        if (login)
+            client.setCredentials("account@example.org", QString::fromUtf8("p\xc3\xa4ss w:rd").toLocal8Bit());
+        const QString body = QStringLiteral("Mains failure\r\n\t\t\t\tFrom Wendra");
+        QCOMPARE(deliver(client, message({"one@example.org", "two@example.org"}, "UPS Alarm", body)),
+                 QStringList{"finished"});
+
+        QCOMPARE(smtp->mails().size(), 1);
+        const QJsonObject mail = smtp->mails().first();
+        QCOMPARE(mail.value("tls").toString(), tls);
+        QCOMPARE(mail.value("mail_from").toString(), QStringLiteral("ups@example.org"));
+        QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList({"one@example.org", "two@example.org"}));
+        QCOMPARE(SmtpTestServer::header(mail, "From"), QStringLiteral("Tolvane<ups@example.org>"));
+        QCOMPARE(SmtpTestServer::header(mail, "To"), QStringLiteral("one@example.org, two@example.org"));
+        QCOMPARE(SmtpTestServer::header(mail, "Subject"), QStringLiteral("UPS Alarm"));
+        QVERIFY(QDateTime::fromString(SmtpTestServer::header(mail, "Date"), Qt::RFC2822Date).isValid());
+        QVERIFY(SmtpTestServer::header(mail, "Message-ID").endsWith("@example.org>"));
+        QCOMPARE(SmtpTestServer::body(mail), body.toUtf8());
+        if (login) {
+            QCOMPARE(mail.value("auth").toObject().value("login").toString(), QStringLiteral("account@example.org"));
+            QCOMPARE(mail.value("auth").toObject().value("password").toString(), QString::fromUtf8("p\xc3\xa4ss w:rd"));
+        } else {
+            QVERIFY(smtp->events("auth").isEmpty());
+        }
+    }
+
+    void endsInOneFailureSignal_data()
+    {
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("connects");
+
+        const QString host = QStringLiteral("127.0.0.1");
+        const QString name = QStringLiteral("Tolvane");
+        const QString sender = QStringLiteral("ups@example.org");
+        const QStringList to = {"one@example.org"};
+        const QString subject = QStringLiteral("UPS Alarm");
+        const int plain = SmtpClient::NoEncryption, starttls = SmtpClient::StartTls, tls = SmtpClient::ImplicitTls;
+
+        QTest::newRow("closed port") << "" << host << plain << false << name << sender << to << subject
+                                     << "connectionFailed" << false;
+        QTest::newRow("silent server") << "silent" << host << plain << false << name << sender << to << subject
+                                       << "connectionFailed" << true;
+        QTest::newRow("plain client at implicit tls") << "implicit" << host << plain << false << name << sender << to
+                                                      << subject << "connectionFailed" << false;
+        QTest::newRow("no server address") << "" << "" << plain << false << name << sender << to << subject
+                                           << "connectionFailed" << false;
+        QTest::newRow("server address with a path") << "plain" << "127.0.0.1/x" << plain << false << name << sender
+                                                    << to << subject << "connectionFailed" << false;
+        QTest::newRow("no starttls offered") << "plain" << host << starttls << true << name << sender << to << subject
+                                             << "encryptionFailed" << true;
+        QTest::newRow("implicit tls at plain server") << "plain" << host << tls << false << name << sender << to
+                                                      << subject << "encryptionFailed" << true;
+        QTest::newRow("untrusted starttls") << "untrustedStarttls" << host << starttls << true << name << sender << to
+                                            << subject << "encryptionFailed" << true;
+        QTest::newRow("untrusted implicit tls") << "untrustedImplicit" << host << tls << true << name << sender << to
+                                                << subject << "encryptionFailed" << false;
+        QTest::newRow("wrong password") << "auth" << host << starttls << true << name << sender << to << subject
+                                        << "authenticationFailed" << true;
+        QTest::newRow("sender refused") << "plain" << host << plain << false << name << "refused@example.org" << to
+                                        << subject << "sendingFailed" << true;
+        QTest::newRow("every recipient refused")
+            << "plain" << host << plain << false << name << sender
+            << QStringList{"refused1@example.org", "refused2@example.org"} << subject << "sendingFailed" << true;
+        QTest::newRow("message refused") << "plain" << host << plain << false << name << sender << to << "Refuse me"
+                                         << "sendingFailed" << true;
+        QTest::newRow("sender address with CR LF")
+            << "plain" << host << plain << false << name << "ups@example.org>\r\nRCPT TO:<x@example.org" << to
+            << subject << "sendingFailed" << false;
+        QTest::newRow("sender name with LF") << "plain" << host << plain << false << "Tolvane\nBcc: x@example.org"
+                                             << sender << to << subject << "sendingFailed" << false;
+        QTest::newRow("empty sender address") << "plain" << host << plain << false << name << "" << to << subject
+                                              << "sendingFailed" << false;
+        QTest::newRow("no usable recipient")
+            << "plain" << host << plain << false << name << sender
+            << QStringList{"", "x@example.org\r\nBcc: y@example.org", "a b@example.org"} << subject << "sendingFailed"
+            << false;
+    }
+
+    void endsInOneFailureSignal()
+    {
+        QFETCH(QString, serverName);
+        QFETCH(QString, host);
+        QFETCH(int, encryption);
+        QFETCH(bool, login);
+        QFETCH(QString, senderName);
+        QFETCH(QString, sender);
+        QFETCH(QStringList, recipients);
+        QFETCH(QString, subject);
+        QFETCH(QString, outcome);
+        QFETCH(bool, connects);
+        SmtpTestServer *smtp = server(serverName);
+
+        SmtpClient client;
+        client.setServer(host, smtp ? smtp->port() : SmtpTestServer::unusedPort(),
+                         SmtpClient::Encryption(encryption));
+        client.setTimeouts(1000, 3000);
+        if (login)
+            client.setCredentials("account@example.org", "wrong");
+        MailMessage mail = message(recipients, subject);
+        mail.senderName = senderName;
+        mail.senderAddress = sender;
+        QCOMPARE(deliver(client, mail), QStringList{outcome});
+
+        if (smtp) {
+            QVERIFY(smtp->mails().isEmpty());
+            QCOMPARE(smtp->connections() > 0, connects);
+            // Credentials never leave before encryption is in place.
+            if (outcome == QLatin1String("encryptionFailed"))
+                QVERIFY(smtp->events("auth").isEmpty());
+        }
+    }
+
+    void refusedRecipientDoesNotStopTheOthers()
+    {
+        SmtpTestServer *smtp = server("plain");
+        SmtpClient client;
+        client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::NoEncryption);
+        const QStringList to = {"one@example.org", "refused1@example.org", "x@example.org\r\nBcc: evil@example.org",
+                                "two@example.org", "refused2@example.org"};
+        QCOMPARE(deliver(client, message(to)), QStringList{"finished"});
+
+        QCOMPARE(smtp->mails().size(), 1);
+        const QJsonObject mail = smtp->mails().first();
+        QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList({"one@example.org", "two@example.org"}));
+        QCOMPARE(smtp->events("refused").size(), 2);
+        QVERIFY(!SmtpTestServer::raw(mail).contains("evil"));
+        QVERIFY(SmtpTestServer::header(mail, "To").startsWith("one@example.org, refused1@example.org, two@"));
+    }
+
+    void keepsTextsAndAttachmentsExact_data()
+    {
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<QString>("fromHeader");  // decoded
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+
+        QTest::newRow("empty name") << "" << "<ups@example.org>" << "Test E-Mail"
+                                    << "This is a test E-Mail!\r\n\t\t\t\tFrom Wendra";
+        QTest::newRow("name with comma") << "Tolvane, Hall 2" << "\"Tolvane, Hall 2\"<ups@example.org>"
+                                         << "Daily Report" << "UPS daily report.\r\n\t\t\t\tFrom Wendra";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zentrale \xc3\x9c" "berwachung")
+                                   << QString::fromUtf8("Zentrale \xc3\x9c" "berwachung <ups@example.org>")
+                                   << QString::fromUtf8("\xd0\x90\xd0\xb2\xd0\xb0\xd1\x80\xd0\xb8\xd1\x8f \xe7\x94\xb5"
+                                                        "\xe6\xba\x90 \xf0\x9f\x94\x8b ")
+                                          .repeated(4)
+                                   << QString::fromUtf8("\xd0\x9d\xd0\xb5\xd1\x82 \xd1\x81\xd0\xb5\xd1\x82\xd0\xb8 \n"
+                                                        "lone CR\r.leading dot\r\n.\r\ntrailing blanks \t \r\n"
+                                                        "=3D\r\n\t\t\t\tFrom Wendra");
+    }
+
+    void keepsTextsAndAttachmentsExact()
+    {
+        QFETCH(QString, senderName);
+        QFETCH(QString, fromHeader);
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        SmtpTestServer *smtp = server("starttls");
+
+        QByteArray workbook;
+        for (int i = 0; i < 5000; ++i)
+            workbook += char(i * 7 % 256);
+        MailMessage mail = message({"one@example.org"}, subject, body);
+        mail.senderName = senderName;
+        mail.attachments << MailAttachment{QStringLiteral("record.xlsx"), "application/octet-stream", workbook};
+
+        SmtpClient client;
+        client.setServer(QStringLiteral("localhost"), smtp->port(), SmtpClient::StartTls);
+        QCOMPARE(deliver(client, mail), QStringList{"finished"});
+
+        QCOMPARE(smtp->mails().size(), 1);
+        const QJsonObject received = smtp->mails().first();
+        QCOMPARE(received.value("from").toString(), fromHeader);
+        QCOMPARE(received.value("subject").toString(), subject);
+        QCOMPARE(SmtpTestServer::body(received), body.toUtf8());
+        const QJsonArray attachments = received.value("attachments").toArray();
+        QCOMPARE(attachments.size(), 1);
+        const QJsonObject attachment = attachments.first().toObject();
+        QCOMPARE(attachment.value("filename").toString(), QStringLiteral("record.xlsx"));
+        QCOMPARE(attachment.value("content_type").toString(), QStringLiteral("application/octet-stream"));
+        QCOMPARE(QByteArray::fromBase64(attachment.value("data").toString().toLatin1()), workbook);
+
+        // The message travels as 7-bit text; header lines with encoded words stay short.
+        const QByteArray raw = SmtpTestServer::raw(received);
+        const QByteArray headerBlock = raw.left(raw.indexOf("\r\n\r\n"));
+        for (char c : raw)
+            QVERIFY(uchar(c) < 0x80);
+        for (const QByteArray &line : headerBlock.split('\n')) {
+            if (line.contains("=?UTF-8?"))
+                QVERIFY2(line.trimmed().size() <= 76, line.constData());
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(TestSmtpClient)
+#include "tst_smtpclient.moc"
