@@ -1,6 +1,8 @@
 #include "pagesettingscommon/pagesettingscommon.h"
 
 #include "database/database.h"
+#include "models/listmodelemailuser.h"
+#include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
 #include <QFile>
@@ -102,10 +104,10 @@ bool replaceRecipients(const QStringList &addresses)
 }
 
 // Makes the recipient list that the e-mail page shows read the table again.
-// SEAM(mail): ServiceEMail::instance()->userModel()->select() once the mail
-// service owns its ListModelEMailUser.
 void reselectRecipientModel()
 {
+    if (ListModelEMailUser *model = ServiceEMail::instance()->userModel())
+        model->select();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "common/testsupport.h"
 #include "database/database.h"
+#include "models/listmodelemailuser.h"
 #include "pagesettingscommon/pagesettingscommon.h"
+#include "serviceemail/serviceemail.h"
 #include "settings/passwordcoding.h"
 #include "settings/settings.h"
 
@@ -97,6 +99,16 @@ QStringList recipients(QSqlDatabase db = QSqlDatabase::database())
     return users;
 }
 
+// The recipients as the e-mail page's list shows them.
+QStringList modelRecipients()
+{
+    ListModelEMailUser *model = ServiceEMail::instance()->userModel();
+    QStringList users;
+    for (int row = 0; row < model->rowCount(); ++row)
+        users << model->get(row).toString();
+    return users;
+}
+
 void setRecipients(const QStringList &users)
 {
     QSqlQuery query;
@@ -169,6 +181,8 @@ void TestPageSettingsCommon::init()
     settings->setSettings(Settings::UpsCommType, 0);
     settings->setSettings(Settings::UpsComPort, QString());
     setRecipients({});
+    // The e-mail page's list shows the empty table until something reselects it.
+    ServiceEMail::instance()->userModel()->select();
 }
 
 void TestPageSettingsCommon::metaObjectOrder()
@@ -379,6 +393,7 @@ void TestPageSettingsCommon::importKeepsUntouchedFields()
 
     for (const auto &entry : kUntouched)
         settings->setSettings(entry.first, entry.second);
+    QCOMPARE(modelRecipients(), QStringList());
 
     QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
     QVERIFY(page.settingsImport(QUrl::fromLocalFile(path)));
@@ -389,6 +404,7 @@ void TestPageSettingsCommon::importKeepsUntouchedFields()
     QCOMPARE(raw(Settings::ShutdownMainFaultCap), QStringLiteral("30"));
     QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QString::fromUtf8("pa,ss=wörd;#1"));
     QCOMPARE(recipients(), QStringList({"ops@example.org", QString::fromUtf8("zoë@example.org"), "ops@example.org"}));
+    QCOMPARE(modelRecipients(), recipients());
 }
 
 void TestPageSettingsCommon::importEmptyRecipientList()
@@ -414,11 +430,15 @@ void TestPageSettingsCommon::restore()
     for (const auto &entry : kUntouched)
         settings->setSettings(entry.first, entry.second);
 
+    ServiceEMail::instance()->userModel()->select();
+    QCOMPARE(modelRecipients().size(), 3);
+
     PageSettingsCommon page;
     QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
     QVERIFY(page.settingsRestore());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(recipients(), QStringList());
+    QCOMPARE(modelRecipients(), QStringList());
 
     const QList<QPair<int, QString>> expected = {
         {Settings::LanguageAuto, "true"},       {Settings::EMailSenderName, ""},
