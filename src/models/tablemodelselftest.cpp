@@ -2,12 +2,14 @@
 
 #include "database/database.h"
 #include "models/historyrange.h"
+#include "models/selftestlogreader.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
 namespace {
 
+constexpr int kDateTimeField = 1;
 constexpr int kDurationField = 2;
 
 } // namespace
@@ -47,6 +49,19 @@ QVariant TableModelSelfTest::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> TableModelSelfTest::roleNames() const
 {
     return historyRoleNames(record());
+}
+
+QVariantMap TableModelSelfTest::selfTestData() const
+{
+    return d->selfTestData;
+}
+
+void TableModelSelfTest::selectLog(int row)
+{
+    // A row outside the model gives no start time and so opens no file.
+    const QString start = QSqlTableModel::data(index(row, kDateTimeField), Qt::DisplayRole).toString();
+    SelfTestLogReader::readTestLog(start, &d->selfTestData);
+    emit readLogFinished();
 }
 
 void TableModelSelfTest::selectDate(const QString &dateS, const QString &dateE)

@@ -17,11 +17,20 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The curves of the test read last: "time", "load" and "battCap", lists of
+    // the sample file's fields; empty until a file was read.
+    Q_INVOKABLE QVariantMap selfTestData() const;
+    // Reads the sample file of the test in row into the curves; a row without
+    // a readable file keeps the curves. Always ends with readLogFinished().
+    Q_INVOKABLE void selectLog(int row);
     // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
     // Seconds as "hh:mm:ss", the hours at least two digits wide.
     static QString durationText(int seconds);
+
+signals:
+    void readLogFinished();
 
 public slots:
     bool select() override;

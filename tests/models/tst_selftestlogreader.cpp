@@ -1,6 +1,7 @@
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/selftestlogreader.h"
+#include "models/tablemodelselftest.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ private slots:
     void missingFileKeepsCurves();
     void invalidDateTimeOpensNoFile_data();
     void invalidDateTimeOpensNoFile();
+    void modelSelectLog();
 
 private:
     QString sampleDir() const;
@@ -140,6 +142,40 @@ void TestSelfTestLogReader::invalidDateTimeOpensNoFile()
     QVariantMap curves = kEarlierCurves;
     QVERIFY(!SelfTestLogReader::readTestLog(dateTime, &curves));
     QCOMPARE(curves, kEarlierCurves);
+}
+
+// The page's path: a date search, then a row; every call ends with the signal,
+// which has come before selectLog returns.
+void TestSelfTestLogReader::modelSelectLog()
+{
+    writeFile(sampleDir() + QStringLiteral("/20210504130211.txt"), "0,35,100\n1,35,99\n");
+    TableModelSelfTest model;
+    QCOMPARE(model.selfTestData(), QVariantMap());
+    model.selectDate(QStringLiteral("2021-05-04"), QStringLiteral("2021-05-04"));
+    QCOMPARE(model.rowCount(), 2);
+    QSignalSpy finished(&model, &TableModelSelfTest::readLogFinished);
+
+    model.selectLog(0);  // the newest test, 13:02:11
+    QCOMPARE(finished.count(), 1);
+    const QVariantMap curves = model.selfTestData();
+    QCOMPARE(curves.value("time").toStringList(), QStringList({"0", "1"}));
+    QCOMPARE(curves.value("battCap").toStringList(), QStringList({"100", "99"}));
+
+    for (int row : {1, 2, -1}) {  // no file for 09:00:00; rows outside the model
+        model.selectLog(row);
+        QCOMPARE(model.selfTestData(), curves);
+    }
+    QCOMPARE(finished.count(), 4);
+
+    // A search that finds nothing, then the first row: the curves stay.
+    model.selectDate(QStringLiteral("2020-01-01"), QStringLiteral("2020-01-01"));
+    model.selectLog(0);
+    QCOMPARE(finished.count(), 5);
+    QCOMPARE(model.selfTestData(), curves);
+
+    const QMetaObject *mo = model.metaObject();
+    QVERIFY(mo->indexOfMethod("selfTestData()") < mo->indexOfMethod("selectLog(int)"));
+    QVERIFY(mo->indexOfMethod("selectLog(int)") < mo->indexOfMethod("selectDate(QString,QString)"));
 }
 
 TOLVANE_TEST_MAIN(TestSelfTestLogReader)
