@@ -1,0 +1,8 @@
+#include "globaldatadef/globaldatadef.h"
+
+GlobalDataDef::GlobalDataDef(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GlobalDataDef::~GlobalDataDef() = default;

@@ -1,0 +1,52 @@
+#include "models/historyexport.h"
+
+#include "workbook/workbookfile.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+namespace HistoryExport {
+
+namespace {
+
+constexpr int kHeaderFill = 0xC4D79B;
+constexpr int kDataFill = 0xFFFFFF;
+
+} // namespace
+
+bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSqlQuery &rows,
+           const CellValue &cellValue)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty()) {
+        qWarning("History export: not a local file: %s", qPrintable(url.toDisplayString()));
+        return false;
+    }
+    WorkbookFile book(path);
+    const WorkbookFile::Format header = book.addFormat(true, kHeaderFill);
+    for (int k = 0; k < headers.size(); ++k) {
+        book.setColumnWidth(k, columnWidth);
+        book.writeText(0, k, headers.at(k), header);
+    }
+    // Data cells: the header's alignment and borders on a white fill.
+    const WorkbookFile::Format format = book.addFormat(true, kDataFill);
+
+    if (rows.isActive()) {
+        const int fields = rows.record().count();
+        int sheetRow = 1;
+        while (book.isValid() && rows.next()) {
+            for (int field = 1; field < fields; ++field)
+                book.writeValue(sheetRow, field - 1, cellValue(field, rows.value(field)), format);
+            ++sheetRow;
+        }
+        if (rows.lastError().isValid()) {
+            qWarning("History export: reading the rows failed: %s", qPrintable(rows.lastError().text()));
+            return false; // the unfinished workbook is discarded
+        }
+    }
+    return book.commit();
+}
+
+} // namespace HistoryExport

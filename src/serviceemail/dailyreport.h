@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// The daily report's parts that do not depend on mail: when it is due, and
+// its workbook of one day's readings.
+namespace DailyReport {
+
+// Decides on each tick of the one-second check whether the report is due.
+// It is due once per day, at the first tick at or after the set time, so a
+// tick that comes late or skips a second does not lose the day's report.
+// The first tick after the check starts only takes its bearings: a set time
+// that had passed before the check ran is not caught up.
+class Trigger
+{
+public:
+    // True when the set time of day passed since the previous tick and no
+    // report has gone out for that day yet. An invalid time is never due.
+    bool due(const QDateTime &now, const QTime &dailyTime);
+    // Forget the previous tick (the check was stopped).
+    void reset() { m_lastTick = QDateTime(); }
+
+private:
+    QDateTime m_lastTick;
+    QDate m_lastReportDay;
+};
+
+// Writes the readings of `day` (table device_data, 00:00:00 to 23:59:59) as a
+// one-sheet workbook to `path`: a header row, then one row per reading, every
+// cell centred, columns 1 to 7 of width 20. The workbook replaces the file
+// only when it is complete; `contents` receives its bytes. False when it
+// could not be written.
+bool build(const QString &path, const QDate &day, QByteArray *contents);
+
+} // namespace DailyReport

@@ -1,0 +1,159 @@
+#include "translator/translator.h"
+
+#include "settings/settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTranslator>
+
+namespace {
+
+// Translation file of each fixed language, below the program directory; an
+// empty name shows the source texts.
+const struct {
+    int language;
+    const char *file;
+} kLanguageFiles[] = {
+    {Translator::EN_GB, ""},
+    {Translator::ZH_CN, "/translations/zh_CN.qm"},
+    {Translator::FR_FR, "/translations/fr_FR.qm"},
+    {Translator::RU_RU, "/translations/ru_RU.qm"},
+};
+
+bool isKnownLanguage(int language)
+{
+    return language >= Translator::Auto && language <= Translator::RU_RU;
+}
+
+QString languageFile(int language)
+{
+    if (language == Translator::Auto)
+        return QStringLiteral("/translations/") + QLocale::system().name() + QStringLiteral(".qm");
+    for (const auto &entry : kLanguageFiles) {
+        if (entry.language == language)
+            return QString::fromLatin1(entry.file);
+    }
+    return QString();
+}
+
+} // namespace
+
+class TranslatorPrivate
+{
+public:
+    explicit TranslatorPrivate(Translator *owner)
+        : q(owner)
+    {
+    }
+
+    void loadLanguage(int language);
+
+    Translator *q;
+    QPointer<QQmlEngine> engine;
+    QTranslator translator;
+    int language = Translator::EN_GB;
+    bool autoLanguage = true;
+    bool isLoading = false;
+    // What is on screen: the source texts until a language is installed.
+    int installed = Translator::EN_GB;
+};
+
+void TranslatorPrivate::loadLanguage(int value)
+{
+    if (!isKnownLanguage(value))
+        return;
+    isLoading = true;
+
+    const QString file = languageFile(value);
+    QCoreApplication::removeTranslator(&translator);
+    if (!file.isEmpty()) {
+        const QString path = QCoreApplication::applicationDirPath() + file;
+        // A failed load leaves the translator empty: the source texts show.
+        if (!translator.load(path) && (value != Translator::Auto || QFileInfo::exists(path)))
+            qWarning("Translator: cannot load %s; the English texts are shown", qPrintable(path));
+        QCoreApplication::installTranslator(&translator);
+    }
+    installed = value;
+
+    if (engine)
+        engine->retranslate();
+    isLoading = false;
+}
+
+Translator::Translator(QObject *parent)
+    : QObject(parent)
+    , d(new TranslatorPrivate(this))
+{
+}
+
+Translator::~Translator()
+{
+    QCoreApplication::removeTranslator(&d->translator);
+    delete d;
+}
+
+Translator *Translator::instance()
+{
+    static Translator *translator = new Translator;
+    return translator;
+}
+
+void Translator::setEngine(QQmlEngine *engine)
+{
+    d->engine = engine;
+}
+
+int Translator::language() const
+{
+    return d->language;
+}
+
+void Translator::setLanguage(int language)
+{
+    // An unchanged number still installs when something else is on screen:
+    // after following the system, choosing the stored language again must
+    // switch to it.
+    if (language == d->language && (language == d->installed || !isKnownLanguage(language)))
+        return;
+    d->language = language;
+    if (language != Auto)
+        Settings::instance()->setSettings(Settings::LanguageType, language);
+    d->loadLanguage(language);
+    emit languageChanged();
+}
+
+bool Translator::autoLanguage() const
+{
+    return d->autoLanguage;
+}
+
+void Translator::setAutoLanguage(bool autoLanguage)
+{
+    if (autoLanguage == d->autoLanguage)
+        return;
+    d->autoLanguage = autoLanguage;
+    Settings::instance()->setSettings(Settings::LanguageAuto, autoLanguage);
+}
+
+bool Translator::isLoading() const
+{
+    return d->isLoading;
+}
+
+void Translator::init()
+{
+    Settings *settings = Settings::instance();
+    const QVariant storedAuto = settings->getSettings(Settings::LanguageAuto);
+    if (storedAuto.isValid()) {
+        d->autoLanguage = storedAuto.toBool();
+        d->language = settings->getSettings(Settings::LanguageType).toInt();
+        d->loadLanguage(d->autoLanguage ? Auto : d->language);
+    } else {
+        d->loadLanguage(Auto);
+        settings->setSettings(Settings::LanguageAuto, true);
+    }
+    emit languageChanged();
+}

@@ -1,0 +1,175 @@
+#include "workbook/workbookfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <cstdio>
+
+#include <xlsxwriter.h>
+
+class WorkbookFilePrivate
+{
+public:
+    QString path;
+    QString tempPath;
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    QString error;
+
+    void fail(const QString &what)
+    {
+        if (error.isEmpty())
+            error = what;
+    }
+    void check(lxw_error result, const char *what)
+    {
+        if (result != LXW_NO_ERROR)
+            fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(lxw_strerror(result))));
+    }
+    void discard()
+    {
+        if (workbook) {
+            workbook_close(workbook); // frees the workbook; the partial file goes below
+            workbook = nullptr;
+            sheet = nullptr;
+        }
+        if (!tempPath.isEmpty())
+            QFile::remove(tempPath);
+    }
+};
+
+WorkbookFile::WorkbookFile(const QString &path)
+    : d(new WorkbookFilePrivate)
+{
+    d->path = path;
+    const QFileInfo target(path);
+    if (path.isEmpty() || target.fileName().isEmpty()) {
+        d->fail(QStringLiteral("no file name"));
+        return;
+    }
+    // Same folder as the target, so that the final rename replaces the file in
+    // one step; the leading dot keeps it out of ordinary listings meanwhile.
+    d->tempPath = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                 QLatin1Char('0')));
+    const QByteArray tempName = QFile::encodeName(d->tempPath);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    d->workbook = workbook_new_opt(tempName.constData(), &options);
+    if (d->workbook)
+        d->sheet = workbook_add_worksheet(d->workbook, nullptr);
+    if (!d->sheet)
+        d->fail(QStringLiteral("cannot start the workbook"));
+}
+
+WorkbookFile::~WorkbookFile()
+{
+    d->discard();
+    delete d;
+}
+
+bool WorkbookFile::isValid() const
+{
+    return d->sheet && d->error.isEmpty();
+}
+
+WorkbookFile::Format WorkbookFile::addFormat(bool thinBorder, int fillRgb)
+{
+    if (!d->workbook)
+        return nullptr;
+    lxw_format *format = workbook_add_format(d->workbook);
+    if (!format)
+        return nullptr;
+    format_set_align(format, LXW_ALIGN_CENTER);
+    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    if (thinBorder)
+        format_set_border(format, LXW_BORDER_THIN);
+    if (fillRgb != NoFill) {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, lxw_color_t(fillRgb & 0xFFFFFF));
+    }
+    return format;
+}
+
+void WorkbookFile::setColumnWidth(int column, double width)
+{
+    if (d->sheet)
+        d->check(worksheet_set_column(d->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr),
+                 "column width");
+}
+
+void WorkbookFile::writeText(int row, int column, const QString &text, Format format)
+{
+    writeText(row, column, text.toUtf8().constData(), format);
+}
+
+void WorkbookFile::writeText(int row, int column, const char *utf8, Format format)
+{
+    if (d->sheet)
+        d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8, format), "text cell");
+}
+
+void WorkbookFile::writeNumber(int row, int column, double number, Format format)
+{
+    if (d->sheet)
+        d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), number, format),
+                 "number cell");
+}
+
+void WorkbookFile::writeValue(int row, int column, const QVariant &value, Format format)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        writeNumber(row, column, value.toDouble(), format);
+        break;
+    default:
+        writeText(row, column, value.toString(), format);
+        break;
+    }
+}
+
+bool WorkbookFile::commit(QByteArray *contents)
+{
+    if (d->workbook) {
+        const lxw_error closed = workbook_close(d->workbook);
+        d->workbook = nullptr;
+        d->sheet = nullptr;
+        d->check(closed, "saving");
+    }
+    if (d->error.isEmpty() && contents) {
+        QFile written(d->tempPath);
+        if (written.open(QIODevice::ReadOnly))
+            *contents = written.readAll();
+        if (written.error() != QFileDevice::NoError || contents->isEmpty())
+            d->fail(QStringLiteral("cannot read the workbook back: %1").arg(written.errorString()));
+    }
+    if (d->error.isEmpty()
+        && std::rename(QFile::encodeName(d->tempPath).constData(), QFile::encodeName(d->path).constData()) != 0)
+        d->fail(QStringLiteral("cannot move the workbook into place: %1").arg(qt_error_string(errno)));
+    if (!d->error.isEmpty()) {
+        qWarning("Workbook %s not written: %s", qPrintable(d->path), qPrintable(d->error));
+        d->discard();
+        if (contents)
+            contents->clear();
+        return false;
+    }
+    d->tempPath.clear();
+    return true;
+}
+
+QString WorkbookFile::errorString() const
+{
+    return d->error;
+}

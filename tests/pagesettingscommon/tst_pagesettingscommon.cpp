@@ -1,0 +1,455 @@
+#include "common/testsupport.h"
+#include "database/database.h"
+#include "models/listmodelemailuser.h"
+#include "pagesettingscommon/pagesettingscommon.h"
+#include "serviceemail/serviceemail.h"
+#include "settings/passwordcoding.h"
+#include "settings/settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <sys/stat.h>
+
+class TestPageSettingsCommon : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void metaObjectOrder();
+    void exportDefaults();
+    void exportCodedPassword();
+    void exportFailures_data();
+    void exportFailures();
+    void roundTripIntoFreshDataRoot();
+    void importRejects_data();
+    void importRejects();
+    void importMissingFile();
+    void importKeepsUntouchedFields();
+    void importEmptyRecipientList();
+    void restore();
+
+private:
+    void importAndExpectNoChange(const QString &path, const QString &warning);
+    QString distinctFile() const;
+
+    QTemporaryDir m_files;
+};
+
+namespace {
+
+// Members of the file in the order they appear in it (sorted by key).
+const QStringList kFileOrder = {
+    "email/authEnable", "email/authName", "email/authPasswd", "email/dailyEnable", "email/dailyTime",
+    "email/enable", "email/encrypt", "email/receiver", "email/serverAddr", "email/serverPort",
+    "email/userAddr", "email/userName", "language/auto", "language/type", "shutdown/UPSOff",
+    "shutdown/UPSOffTime", "shutdown/battLowTime", "shutdown/enable", "shutdown/mainFaultCapacity",
+    "shutdown/mainFaultTime",
+};
+
+// Settings that no settings file carries, with a value other than the default.
+const QList<QPair<int, QString>> kUntouched = {
+    {Settings::ShutdownMode, "1"},         {Settings::ShutdownAutoSave, "true"},
+    {Settings::ShutdownExec, "true"},      {Settings::ShutdownExecTime, "7"},
+    {Settings::ShutdownExecFile, "/opt/ups/on-battery.sh"}, {Settings::ShutdownOsOff, "true"},
+    {Settings::UpsCommType, "1"},          {Settings::UpsBaudRate, "9600"},
+    {Settings::UpsComPort, "ttyUSB0"},     {Settings::UpsDataSaveCycle, "30"},
+};
+
+QString configPath()
+{
+    return Settings::instance()->dataPath() + QStringLiteral("/cfg/config.cfg");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QJsonObject readJson(const QString &path)
+{
+    return QJsonDocument::fromJson(fileBytes(path)).object();
+}
+
+QString raw(int type)
+{
+    return Settings::instance()->getSettings(type, true).toString();
+}
+
+QStringList recipients(QSqlDatabase db = QSqlDatabase::database())
+{
+    QStringList users;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("select user from email_user order by id"));
+    while (query.next())
+        users << query.value(0).toString();
+    return users;
+}
+
+// The recipients as the e-mail page's list shows them.
+QStringList modelRecipients()
+{
+    ListModelEMailUser *model = ServiceEMail::instance()->userModel();
+    QStringList users;
+    for (int row = 0; row < model->rowCount(); ++row)
+        users << model->get(row).toString();
+    return users;
+}
+
+void setRecipients(const QStringList &users)
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("delete from email_user"));
+    for (const QString &user : users) {
+        query.prepare(QStringLiteral("insert into email_user(user) values(?)"));
+        query.addBindValue(user);
+        query.exec();
+    }
+}
+
+// A configuration that differs from the defaults in every exported setting.
+void setDistinctConfiguration()
+{
+    Settings *settings = Settings::instance();
+    const QList<QPair<int, QVariant>> values = {
+        {Settings::LanguageAuto, false},
+        {Settings::LanguageType, 2},
+        {Settings::EMailEnable, true},
+        {Settings::EMailSenderName, QString::fromUtf8("Salle serveur, étage 2")},
+        {Settings::EMailSenderAddress, "ups@example.org"},
+        {Settings::EMailEncrypt, 2},
+        {Settings::EMailServerAddress, "smtp.example.org"},
+        {Settings::EMailServerPort, 465},
+        {Settings::EMailAuthEnable, true},
+        {Settings::EMailAuthName, "ups-mailer"},
+        {Settings::EMailAuthPassword, QString::fromUtf8("pa,ss=wörd;#1")},
+        {Settings::EMailDailyEnable, true},
+        {Settings::EMailDailyTime, "07:30:00"},
+        {Settings::ShutdownEnable, true},
+        {Settings::ShutdownMainFaultTime, 5},
+        {Settings::ShutdownBattLowTime, 2},
+        {Settings::ShutdownMainFaultCap, 30},
+        {Settings::ShutdownUPSOff, true},
+        {Settings::ShutdownUPSOffTime, 3},
+    };
+    for (const auto &value : values)
+        settings->setSettings(value.first, value.second);
+    setRecipients({"ops@example.org", QString::fromUtf8("zoë@example.org"), "ops@example.org"});
+}
+
+} // namespace
+
+void TestPageSettingsCommon::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    TestSupport::createDataFolders();
+    Settings::instance()->init();
+    Database::instance()->init();
+    // Spare the disk a flush per recipient row; nothing here tests durability.
+    QSqlQuery pragma;
+    QVERIFY(pragma.exec(QStringLiteral("pragma synchronous = off")));
+
+    // One valid file of a configuration other than the defaults, to spoil.
+    setDistinctConfiguration();
+    PageSettingsCommon page;
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(distinctFile())));
+}
+
+QString TestPageSettingsCommon::distinctFile() const
+{
+    return m_files.filePath(QStringLiteral("distinct.conf"));
+}
+
+// Every case starts from the defaults and no recipients.
+void TestPageSettingsCommon::init()
+{
+    Settings *settings = Settings::instance();
+    settings->restore();
+    settings->setSettings(Settings::UpsCommType, 0);
+    settings->setSettings(Settings::UpsComPort, QString());
+    setRecipients({});
+    // The e-mail page's list shows the empty table until something reselects it.
+    ServiceEMail::instance()->userModel()->select();
+}
+
+void TestPageSettingsCommon::metaObjectOrder()
+{
+    const QMetaObject &mo = PageSettingsCommon::staticMetaObject;
+    QStringList members;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        members << QString::fromLatin1(mo.method(i).methodSignature());
+    QCOMPARE(members, QStringList({"settingsChanged()", "settingsSaveAs(QUrl)", "settingsImport(QUrl)",
+                                   "settingsRestore()"}));
+}
+
+void TestPageSettingsCommon::exportDefaults()
+{
+    // An older file at the path is replaced as a whole.
+    const QString path = m_files.filePath(QStringLiteral("defaults.conf"));
+    writeBytes(path, QByteArray(4096, 'x'));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    PageSettingsCommon page;
+    QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(path)));
+    QCOMPARE(changed.count(), 0);
+
+    const QByteArray text = fileBytes(path);
+    QStringList order;
+    QRegularExpression member(QStringLiteral("^    \"([^\"]+)\": "), QRegularExpression::MultilineOption);
+    for (auto it = member.globalMatch(QString::fromUtf8(text)); it.hasNext();)
+        order << it.next().captured(1);
+    QCOMPARE(order, kFileOrder);
+
+    const QJsonObject expected{
+        {"language/auto", "true"},        {"language/type", "0"},
+        {"email/enable", "false"},        {"email/userName", ""},
+        {"email/userAddr", ""},           {"email/encrypt", "0"},
+        {"email/serverAddr", ""},         {"email/serverPort", "25"},
+        {"email/authEnable", "false"},    {"email/authName", ""},
+        {"email/authPasswd", ""},         {"email/dailyEnable", "false"},
+        {"email/dailyTime", "12:00:00"},  {"email/receiver", QJsonArray()},
+        {"shutdown/enable", "false"},     {"shutdown/mainFaultTime", "0"},
+        {"shutdown/battLowTime", "0"},    {"shutdown/mainFaultCapacity", "1"},
+        {"shutdown/UPSOff", "false"},     {"shutdown/UPSOffTime", "1"},
+    };
+    QCOMPARE(QJsonDocument::fromJson(text).object(), expected);
+
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+}
+
+// The password leaves in its stored, coded form, and the recipients in row order.
+void TestPageSettingsCommon::exportCodedPassword()
+{
+    Settings::instance()->setSettings(Settings::EMailAuthPassword, QStringLiteral("s3cret"));
+    setRecipients({"b@example.org", "a@example.org"});
+    const QString path = m_files.filePath(QStringLiteral("coded.conf"));
+    PageSettingsCommon page;
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(path)));
+
+    const QJsonObject json = readJson(path);
+    const QString coded = json.value("email/authPasswd").toString();
+    QVERIFY(!coded.isEmpty());
+    QCOMPARE(coded, raw(Settings::EMailAuthPassword));
+    QVERIFY(!fileBytes(path).contains("s3cret"));
+    QCOMPARE(decodePassword(coded).toString(), QStringLiteral("s3cret"));
+    QCOMPARE(json.value("email/receiver").toArray(), QJsonArray({"b@example.org", "a@example.org"}));
+}
+
+void TestPageSettingsCommon::exportFailures_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("no such folder") << QUrl::fromLocalFile(m_files.filePath(QStringLiteral("missing/settings.conf")));
+    QTest::newRow("not a local file") << QUrl(QStringLiteral("http://files.example.org/settings.conf"));
+    QTest::newRow("empty") << QUrl();
+}
+
+void TestPageSettingsCommon::exportFailures()
+{
+    QFETCH(QUrl, url);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings export: ")));
+    PageSettingsCommon page;
+    QVERIFY(!page.settingsSaveAs(url));
+    QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("missing"))));
+}
+
+// Export here, import into a data root made just for it in another process,
+// export there: the two files are the same, and so are settings and recipients.
+void TestPageSettingsCommon::roundTripIntoFreshDataRoot()
+{
+    setDistinctConfiguration();
+    const QString first = m_files.filePath(QStringLiteral("first.conf"));
+    const QString second = m_files.filePath(QStringLiteral("second.conf"));
+    PageSettingsCommon page;
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(first)));
+
+    QTemporaryDir freshHome;
+    QVERIFY(freshHome.isValid());
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), freshHome.path());
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(IMPORT_HELPER_PATH), {first, second});
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+
+    QCOMPARE(fileBytes(second), fileBytes(first));
+
+    const QString freshRoot = freshHome.path() + QStringLiteral("/tolvane-import");
+    QVERIFY(freshRoot != Settings::instance()->dataPath());
+    QSettings freshConfig(freshRoot + QStringLiteral("/cfg/config.cfg"), QSettings::IniFormat);
+    QCOMPARE(freshConfig.value("email/userName").toString(), QString::fromUtf8("Salle serveur, étage 2"));
+    QCOMPARE(freshConfig.value("email/authPasswd").toString(), raw(Settings::EMailAuthPassword));
+    QCOMPARE(decodePassword(freshConfig.value("email/authPasswd")).toString(), QString::fromUtf8("pa,ss=wörd;#1"));
+    QCOMPARE(freshConfig.value("language/type").toString(), QStringLiteral("2"));
+    QCOMPARE(freshConfig.value("shutdown/mainFaultCapacity").toString(), QStringLiteral("30"));
+    QCOMPARE(freshConfig.value("ups/baudRate").toString(), QStringLiteral("2400"));
+
+    {
+        QSqlDatabase fresh = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
+        fresh.setDatabaseName(freshRoot + QStringLiteral("/data/wendra.db"));
+        QVERIFY(fresh.open());
+        QCOMPARE(recipients(fresh), recipients());
+        fresh.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+}
+
+void TestPageSettingsCommon::importRejects_data()
+{
+    QTest::addColumn<QString>("member");     // member to change in an exported file
+    QTest::addColumn<QJsonValue>("value");    // its new value; undefined removes it
+    QTest::addColumn<QByteArray>("content");  // the whole file instead, when no member is named
+    QTest::addColumn<QString>("warning");
+
+    const QJsonValue none(QJsonValue::Undefined);
+    QTest::newRow("empty file") << QString() << none << QByteArray() << "is not valid JSON";
+    QTest::newRow("blank file") << QString() << none << QByteArray("\n  \n") << "is not valid JSON";
+    QTest::newRow("broken JSON") << QString() << none << QByteArray("{\"language/auto\": \"true\",") << "is not valid JSON";
+    QTest::newRow("top-level array") << QString() << none << QByteArray("[{\"language/auto\": \"false\"}]")
+                                     << "top level is not an object";
+    QTest::newRow("member missing") << "email/authPasswd" << none << QByteArray() << "\"email/authPasswd\" is missing";
+    QTest::newRow("number value") << "email/serverPort" << QJsonValue(587) << QByteArray() << "\"email/serverPort\" is missing or not a string";
+    QTest::newRow("flag value") << "shutdown/UPSOff" << QJsonValue(true) << QByteArray() << "not a string";
+    QTest::newRow("recipients missing") << "email/receiver" << none << QByteArray() << "not an array";
+    QTest::newRow("recipients as text") << "email/receiver" << QJsonValue("a@example.org") << QByteArray() << "not an array";
+    QTest::newRow("recipient not text") << "email/receiver" << QJsonValue(QJsonArray({"a@example.org", 5}))
+                                        << QByteArray() << "a value that is not a string";
+    QTest::newRow("too large") << QString() << none << QByteArray(2 * 1024 * 1024, ' ') << "too large";
+}
+
+// A file that is not in the export form changes neither settings nor recipients.
+void TestPageSettingsCommon::importRejects()
+{
+    QFETCH(QString, member);
+    QFETCH(QJsonValue, value);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, warning);
+
+    // A valid file from a different configuration, spoilt in one member.
+    const QString path = m_files.filePath(QStringLiteral("import.conf"));
+    if (!member.isNull()) {
+        QJsonObject json = readJson(distinctFile());
+        if (value.isUndefined())
+            json.remove(member);
+        else
+            json.insert(member, value);
+        content = QJsonDocument(json).toJson();
+    }
+    writeBytes(path, content);
+    importAndExpectNoChange(path, warning);
+}
+
+// A file that is not there, and a URL that names no local file.
+void TestPageSettingsCommon::importMissingFile()
+{
+    importAndExpectNoChange(m_files.filePath(QStringLiteral("never-written.conf")), QStringLiteral("cannot read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings import: .* is not a local file")));
+    PageSettingsCommon page;
+    QVERIFY(!page.settingsImport(QUrl(QStringLiteral("http://files.example.org/settings.conf"))));
+}
+
+void TestPageSettingsCommon::importAndExpectNoChange(const QString &path, const QString &warning)
+{
+    setRecipients({"keep@example.org"});
+    const QByteArray configBefore = fileBytes(configPath());
+
+    PageSettingsCommon page;
+    QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings import: .*") + QRegularExpression::escape(warning)));
+    QVERIFY(!page.settingsImport(QUrl::fromLocalFile(path)));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(fileBytes(configPath()), configBefore);
+    QCOMPARE(raw(Settings::EMailServerPort), QStringLiteral("25"));
+    QCOMPARE(recipients(), QStringList({"keep@example.org"}));
+}
+
+void TestPageSettingsCommon::importKeepsUntouchedFields()
+{
+    PageSettingsCommon page;
+    const QString path = m_files.filePath(QStringLiteral("other-computer.conf"));
+    // A file that also names the settings it must not carry.
+    QJsonObject json = readJson(distinctFile());
+    Settings *settings = Settings::instance();
+    for (const auto &entry : kUntouched)
+        json.insert(settings->keyName(entry.first), QStringLiteral("99"));
+    writeBytes(path, QJsonDocument(json).toJson());
+
+    for (const auto &entry : kUntouched)
+        settings->setSettings(entry.first, entry.second);
+    QCOMPARE(modelRecipients(), QStringList());
+
+    QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
+    QVERIFY(page.settingsImport(QUrl::fromLocalFile(path)));
+    QCOMPARE(changed.count(), 1);
+    for (const auto &entry : kUntouched)
+        QCOMPARE(raw(entry.first), entry.second);
+    QCOMPARE(raw(Settings::EMailServerPort), QStringLiteral("465"));
+    QCOMPARE(raw(Settings::ShutdownMainFaultCap), QStringLiteral("30"));
+    QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QString::fromUtf8("pa,ss=wörd;#1"));
+    QCOMPARE(recipients(), QStringList({"ops@example.org", QString::fromUtf8("zoë@example.org"), "ops@example.org"}));
+    QCOMPARE(modelRecipients(), recipients());
+}
+
+void TestPageSettingsCommon::importEmptyRecipientList()
+{
+    PageSettingsCommon page;
+    const QString path = m_files.filePath(QStringLiteral("no-recipients.conf"));
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(path)));
+    setDistinctConfiguration();
+
+    QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
+    QVERIFY(page.settingsImport(QUrl::fromLocalFile(path)));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(recipients(), QStringList());
+    QCOMPARE(raw(Settings::EMailEnable), QStringLiteral("false"));
+    QCOMPARE(raw(Settings::EMailAuthPassword), QString());
+}
+
+// Defaults everywhere but in the link type and port; no recipients left.
+void TestPageSettingsCommon::restore()
+{
+    setDistinctConfiguration();
+    Settings *settings = Settings::instance();
+    for (const auto &entry : kUntouched)
+        settings->setSettings(entry.first, entry.second);
+
+    ServiceEMail::instance()->userModel()->select();
+    QCOMPARE(modelRecipients().size(), 3);
+
+    PageSettingsCommon page;
+    QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
+    QVERIFY(page.settingsRestore());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(recipients(), QStringList());
+    QCOMPARE(modelRecipients(), QStringList());
+
+    const QList<QPair<int, QString>> expected = {
+        {Settings::LanguageAuto, "true"},       {Settings::EMailSenderName, ""},
+        {Settings::EMailServerPort, "25"},      {Settings::EMailAuthPassword, ""},
+        {Settings::EMailDailyTime, "12:00:00"}, {Settings::ShutdownMainFaultCap, "1"},
+        {Settings::ShutdownExecFile, ""},       {Settings::UpsBaudRate, "2400"},
+        {Settings::UpsCommType, "1"},           {Settings::UpsComPort, "ttyUSB0"},
+    };
+    for (const auto &entry : expected)
+        QCOMPARE(raw(entry.first), entry.second);
+}
+
+TOLVANE_TEST_MAIN(TestPageSettingsCommon)
+#include "tst_pagesettingscommon.moc"

@@ -1,0 +1,324 @@
+#include "common/testsupport.h"
+#include "settings/settings.h"
+#include "translator/translator.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+// Answers from inside a binding, without the binding depending on it.
+class LoadingProbe : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool loadingNow() const { return Translator::instance()->isLoading(); }
+};
+
+class TestTranslator : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void initialState();
+    void storedLanguage_data();
+    void storedLanguage();
+    void missingAutoSetting();
+    void unknownStoredLanguage();
+    void writeLanguage();
+    void writeAutoLanguageAlone();
+    void untickingFollowSystemSwitches();
+    void loadingDuringRetranslation();
+    void shippedTranslations_data();
+    void shippedTranslations();
+
+private:
+    void store(const QVariant &autoFlag, const QVariant &type);
+    QString shown() const;
+
+    QQmlEngine *m_engine = nullptr;
+    QObject *m_probe = nullptr;
+    LoadingProbe m_loading;
+};
+
+namespace {
+
+// The fixture text of each language; the system's is looked up by locale name.
+QString fixtureText(const QString &localeName)
+{
+    if (localeName == QLatin1String("zh_CN"))
+        return QString::fromUtf8("你好");
+    if (localeName == QLatin1String("fr_FR"))
+        return QStringLiteral("Bonjour");
+    if (localeName == QLatin1String("ru_RU"))
+        return QString::fromUtf8("Привет");
+    return QStringLiteral("Hello");
+}
+
+QString languageText(int language)
+{
+    static const char *const names[] = {"en_GB", "zh_CN", "fr_FR", "ru_RU"};
+    if (language == Translator::Auto)
+        return fixtureText(QLocale::system().name());
+    return fixtureText(QString::fromLatin1(names[language]));
+}
+
+} // namespace
+
+void TestTranslator::initTestCase()
+{
+    TestSupport::createDataFolders();
+    Settings::instance()->init();
+    // ctest runs this with LC_ALL set to a locale with and one without a translation.
+    const QString requested = QString::fromLocal8Bit(qgetenv("LC_ALL")).section(QLatin1Char('.'), 0, 0);
+    if (!requested.isEmpty())
+        QCOMPARE(QLocale::system().name(), requested);
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/translations/fr_FR.qm")));
+
+    m_engine = new QQmlEngine(this);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("loadingProbe"), &m_loading);
+    QQmlComponent component(m_engine);
+    // The context of qsTr is the document's name, "Probe".
+    component.setData("import QtQml 2.15\nQtObject {\n"
+                      "  property string text: qsTr(\"Hello\")\n"
+                      "  property bool loading: { qsTr(\"Hello\"); return loadingProbe.loadingNow() }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("file:///interface/Probe.qml")));
+    m_probe = component.create();
+    QVERIFY2(m_probe, qPrintable(component.errorString()));
+    QCOMPARE(shown(), QStringLiteral("Hello"));
+    Translator::instance()->setEngine(m_engine);
+}
+
+void TestTranslator::cleanupTestCase()
+{
+    delete m_probe;
+}
+
+void TestTranslator::store(const QVariant &autoFlag, const QVariant &type)
+{
+    // An invalid value reads back as a missing setting.
+    Settings::instance()->setSettings(Settings::LanguageAuto, autoFlag);
+    Settings::instance()->setSettings(Settings::LanguageType, type);
+}
+
+// The interface text, as the engine evaluated it last.
+QString TestTranslator::shown() const
+{
+    return m_probe->property("text").toString();
+}
+
+// Before init() the source texts show, with the initial values.
+void TestTranslator::initialState()
+{
+    Translator *translator = Translator::instance();
+    QCOMPARE(translator->language(), 0);
+    QCOMPARE(translator->autoLanguage(), true);
+    QCOMPARE(translator->isLoading(), false);
+    QCOMPARE(shown(), QStringLiteral("Hello"));
+
+    const QMetaObject *mo = translator->metaObject();
+    QCOMPARE(mo->method(mo->methodOffset()).name(), QByteArray("languageChanged"));
+    QCOMPARE(mo->method(mo->methodOffset() + 1).name(), QByteArray("init"));
+    QVERIFY(mo->property(mo->indexOfProperty("language")).hasNotifySignal());
+    QVERIFY(!mo->property(mo->indexOfProperty("isLoading")).isWritable());
+    const QMetaEnum language = mo->enumerator(mo->indexOfEnumerator("Language"));
+    QCOMPARE(language.keyToValue("Auto"), -1);
+    QCOMPARE(language.keyToValue("RU_RU"), 3);
+}
+
+void TestTranslator::storedLanguage_data()
+{
+    QTest::addColumn<QString>("storedAuto");
+    QTest::addColumn<int>("storedType");
+    QTest::addColumn<int>("installed");  // the language whose texts must show
+
+    QTest::newRow("chinese") << "false" << 1 << 1;
+    QTest::newRow("french") << "false" << 2 << 2;
+    QTest::newRow("russian") << "false" << 3 << 3;
+    QTest::newRow("english") << "false" << 0 << 0;
+    QTest::newRow("following the system") << "true" << 3 << int(Translator::Auto);
+}
+
+void TestTranslator::storedLanguage()
+{
+    QFETCH(QString, storedAuto);
+    QFETCH(int, storedType);
+    QFETCH(int, installed);
+    store(storedAuto, storedType);
+
+    Translator *translator = Translator::instance();
+    QSignalSpy changed(translator, &Translator::languageChanged);
+    translator->init();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(translator->language(), storedType);
+    QCOMPARE(translator->autoLanguage(), storedAuto == QLatin1String("true"));
+    QCOMPARE(shown(), languageText(installed));
+    QCOMPARE(QCoreApplication::translate("Probe", "Hello"), languageText(installed));
+    QCOMPARE(translator->isLoading(), false);
+}
+
+// Without a stored flag the system's language shows and the flag is stored;
+// language and autoLanguage keep their values.
+void TestTranslator::missingAutoSetting()
+{
+    Translator *translator = Translator::instance();
+    store(QStringLiteral("false"), 1);
+    translator->init();
+    QCOMPARE(shown(), languageText(1));
+
+    store(QVariant(), 3);
+    QSignalSpy changed(translator, &Translator::languageChanged);
+    translator->init();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shown(), languageText(Translator::Auto));
+    QCOMPARE(translator->language(), 1);
+    QCOMPARE(translator->autoLanguage(), false);
+    QCOMPARE(Settings::instance()->getSettings(Settings::LanguageAuto).toString(), QStringLiteral("true"));
+}
+
+// A stored number that names no language keeps the texts on screen.
+void TestTranslator::unknownStoredLanguage()
+{
+    Translator *translator = Translator::instance();
+    store(QStringLiteral("false"), 3);
+    translator->init();
+    QCOMPARE(shown(), languageText(3));
+
+    store(QStringLiteral("false"), 5);
+    translator->init();
+    QCOMPARE(translator->language(), 5);
+    QCOMPARE(shown(), languageText(3));
+
+    QSignalSpy changed(translator, &Translator::languageChanged);
+    translator->setLanguage(5);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestTranslator::writeLanguage()
+{
+    Translator *translator = Translator::instance();
+    store(QStringLiteral("false"), 0);
+    translator->init();
+    QSignalSpy changed(translator, &Translator::languageChanged);
+    Settings *settings = Settings::instance();
+
+    translator->setLanguage(Translator::FR_FR);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shown(), languageText(2));
+    QCOMPARE(settings->getSettings(Settings::LanguageType).toInt(), 2);
+
+    // The same value again: nothing.
+    translator->setLanguage(Translator::FR_FR);
+    QCOMPARE(changed.count(), 1);
+
+    // The system's language is installed but not stored.
+    translator->setLanguage(Translator::Auto);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(translator->language(), -1);
+    QCOMPARE(shown(), languageText(Translator::Auto));
+    QCOMPARE(settings->getSettings(Settings::LanguageType).toInt(), 2);
+
+    translator->setLanguage(Translator::ZH_CN);
+    QCOMPARE(shown(), languageText(1));
+    translator->setLanguage(Translator::EN_GB);
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(shown(), QStringLiteral("Hello"));
+    QCOMPARE(settings->getSettings(Settings::LanguageType).toInt(), 0);
+
+    // Through the property system, as the pages write it.
+    QVERIFY(translator->setProperty("language", int(Translator::RU_RU)));
+    QCOMPARE(shown(), languageText(3));
+}
+
+// The flag is stored; the texts on screen stay until a language is written.
+void TestTranslator::writeAutoLanguageAlone()
+{
+    Translator *translator = Translator::instance();
+    store(QStringLiteral("false"), 1);
+    translator->init();
+    QSignalSpy changed(translator, &Translator::languageChanged);
+
+    translator->setAutoLanguage(true);
+    QCOMPARE(translator->autoLanguage(), true);
+    QCOMPARE(Settings::instance()->getSettings(Settings::LanguageAuto).toString(), QStringLiteral("true"));
+    QCOMPARE(shown(), languageText(1));
+    QCOMPARE(changed.count(), 0);
+}
+
+// Following the system with Chinese stored, then unticking the check box with
+// Chinese still chosen in the list: Chinese shows.
+void TestTranslator::untickingFollowSystemSwitches()
+{
+    Translator *translator = Translator::instance();
+    store(QStringLiteral("true"), 1);
+    translator->init();
+    QCOMPARE(translator->language(), 1);
+    QCOMPARE(shown(), languageText(Translator::Auto));
+
+    QSignalSpy changed(translator, &Translator::languageChanged);
+    translator->setAutoLanguage(false);
+    translator->setLanguage(1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shown(), languageText(1));
+    QCOMPARE(Settings::instance()->getSettings(Settings::LanguageAuto).toString(), QStringLiteral("false"));
+}
+
+// isLoading reads true only for code that runs during the retranslation.
+void TestTranslator::loadingDuringRetranslation()
+{
+    Translator *translator = Translator::instance();
+    translator->setLanguage(Translator::EN_GB);
+    translator->setLanguage(Translator::RU_RU);
+    QCOMPARE(m_probe->property("loading").toBool(), true);
+    QCOMPARE(translator->isLoading(), false);
+}
+
+void TestTranslator::shippedTranslations_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList files =
+        QDir(QStringLiteral(TOLVANE_SOURCE_DIR "/translations")).entryList({QStringLiteral("*.ts")}, QDir::Files);
+    QCOMPARE(files, QStringList({"fr_FR.ts", "ru_RU.ts", "zh_CN.ts"}));
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file.chopped(3);
+}
+
+// Every shipped translation is complete and builds into a file that loads.
+void TestTranslator::shippedTranslations()
+{
+    QFETCH(QString, name);
+    QFile ts(QStringLiteral(TOLVANE_SOURCE_DIR "/translations/") + name + QStringLiteral(".ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("TS")) {
+            QCOMPARE(xml.attributes().value(QLatin1String("language")).toString(), name);
+        } else if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString where = context + QLatin1String(": ") + source;
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            QVERIFY2(type.isEmpty(), qPrintable(QStringLiteral("%1 translation: %2").arg(type, where)));
+            // Plural forms are child elements; their texts count together.
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("empty translation: ") + where));
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+    QTranslator qm;
+    QVERIFY(qm.load(QStringLiteral(TOLVANE_BIN_DIR "/translations/") + name + QStringLiteral(".qm")));
+}
+
+TOLVANE_TEST_MAIN(TestTranslator)
+#include "tst_translator.moc"
