@@ -1,0 +1,385 @@
+#include "alarm/alarm.h"
+#include "common/testsupport.h"
+#include "database/database.h"
+#include "settings/settings.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTranslator>
+
+namespace {
+
+QList<int> storedCodes()
+{
+    QList<int> codes;
+    QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
+    while (query.next())
+        codes << query.value(0).toInt();
+    return codes;
+}
+
+// Marks every text of the context "Alarm" so that a test sees which texts
+// went through the translation, and in which context.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "Alarm") != 0)
+            return QString();
+        return QStringLiteral("<") + QString::fromUtf8(sourceText) + QStringLiteral(">");
+    }
+    bool isEmpty() const override { return false; }
+};
+
+const QDateTime startTime(QDate(2024, 3, 9), QTime(8, 15, 30));
+
+} // namespace
+
+class TestAlarm : public QObject
+{
+    Q_OBJECT
+
+    QDateTime now;
+    QStringList mails;
+
+    void advance(int seconds) { now = now.addSecs(seconds); }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::createDataFolders();
+        Settings::instance()->init();
+        Database::instance()->init();
+        // The tests write many small rows; they need no durability.
+        QSqlQuery(QStringLiteral("pragma synchronous = off"));
+        Alarm::instance()->setClock([this] { return now; });
+        Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
+    }
+
+    void init()
+    {
+        now = startTime;
+        Alarm::instance()->clearAlarm();
+        TestSupport::clearTables();
+        mails.clear();
+    }
+
+    void statusTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const char *const texts[] = {
+            "Communication lost", "Communication established", "Input voltage fault",
+            "Input voltage returns to normal", "Battery voltage low", "Battery voltage returns to normal",
+            "Bypass supply", "Rectifier supply", "UPS fault", "UPS returns to normal", "UPS backup",
+            "UPS online", "In self-test", "Self-test finished", "In power off", "UPS returns from power off",
+            "Buzzer open", "Buzzer silent", "Boost or buck activated", "UPS returns from boost or buck",
+            "On boost", "On Buck"};
+        for (int code = 0; code < 22; ++code)
+            QTest::addRow("%d", code) << code << QString::fromLatin1(texts[code]);
+        QTest::newRow("22") << 22 << QString();
+        QTest::newRow("-1") << -1 << QString();
+        QTest::newRow("500") << 500 << QString();
+        QTest::newRow("0xFFFF") << 0xFFFF << QString();
+    }
+    void statusTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(Alarm::instance()->alarmText(code), text);
+    }
+
+    void faultTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("g1 first") << 0x10000 << "Input phase sequence error";
+        QTest::newRow("g1 first cleared") << 0x10000 + 500 << "Returned from: Input phase sequence error";
+        QTest::newRow("g1 gap") << 0x10000 + 6 << QString();
+        QTest::newRow("g1 gap cleared") << 0x10000 + 506 << QString();
+        QTest::newRow("g1 last") << 0x10000 + 194 << "Battery load time is too long";
+        QTest::newRow("g1 after last") << 0x10000 + 195 << QString();
+        QTest::newRow("g1 degree sign") << 0x10000 + 130 << QStringLiteral("Battery over temperature(>50\u2103 charging)");
+        QTest::newRow("g1 mixed case") << 0x10000 + 29 << "-DC Bus soft start fail(Line)";
+        QTest::newRow("g1 repeated 151") << 0x10000 + 151 << "Parallel communication error";
+        QTest::newRow("g1 repeated 164") << 0x10000 + 164 << "Parallel communication error";
+        QTest::newRow("g2 first") << 0x20000 << "Rectifier over temperature";
+        QTest::newRow("g2 last") << 0x20000 + 120 << "Need to check battery";
+        QTest::newRow("g2 after last") << 0x20000 + 121 << QString();
+        QTest::newRow("g2 last cleared") << 0x20000 + 620 << "Returned from: Need to check battery";
+        QTest::newRow("g2 degree signs") << 0x20000 + 118
+                                         << QStringLiteral("Ambient temperature >40\u2103 or < -20\u2103");
+        QTest::newRow("g2 tol") << 0x20000 + 74 << "Input frequency out of tol.";
+        QTest::newRow("g2 last of a run") << 0x20000 + 53 << "Backfeed on bypass";
+        QTest::newRow("g2 gap") << 0x20000 + 54 << QString();
+        QTest::newRow("group 3") << 0x30000 << QString();
+        QTest::newRow("group 2 far") << 0x2FFFF << QString();
+    }
+    void faultTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(Alarm::instance()->alarmText(code), text);
+    }
+
+    // The whole code space: how many codes have a text, that each cleared
+    // form is the prefix and its fault's text, and that the group lookups
+    // agree with alarmText.
+    void textTables()
+    {
+        Alarm *alarm = Alarm::instance();
+        int status = 0;
+        for (int code = -1000; code < 0x10000; ++code)
+            status += !alarm->alarmText(code).isEmpty();
+        QCOMPARE(status, 22);
+
+        const int bases[] = {0x10000, 0x20000};
+        const int expected[] = {106, 81};
+        for (int g = 0; g < 2; ++g) {
+            int count = 0;
+            int degree = 0;
+            for (int n = 0; n < 500; ++n) {
+                const int code = bases[g] + n;
+                const QString text = alarm->alarmText(code);
+                QCOMPARE(g == 0 ? alarm->faultTextGroup1(code) : alarm->faultTextGroup2(code), text);
+                QCOMPARE(alarm->alarmText(code + 500),
+                         text.isEmpty() ? QString() : QStringLiteral("Returned from: ") + text);
+                if (!text.isEmpty()) {
+                    ++count;
+                    QVERIFY2(n <= (g == 0 ? 194 : 120), qPrintable(text));
+                }
+                degree += text.contains(QChar(0x2103));
+            }
+            QCOMPARE(count, expected[g]);
+            QCOMPARE(degree, 1);
+        }
+        QCOMPARE(alarm->alarmText(0x10000 + 0xFFFF), QString());
+        QCOMPARE(alarm->alarmText(0x7FFFFFFF), QString());
+    }
+
+    void textsAreTranslatedInContextAlarm()
+    {
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        Alarm *alarm = Alarm::instance();
+        QCOMPARE(alarm->alarmText(Alarm::MainsFault), QStringLiteral("<Input voltage fault>"));
+        QCOMPARE(alarm->alarmText(0x10000 + 500), QStringLiteral("<Returned from: ><Input phase sequence error>"));
+        QCOMPARE(alarm->faultTextGroup2(0x20000 + 118),
+                 QStringLiteral("<Ambient temperature >40\u2103 or < -20\u2103>"));
+        QCOMPARE(alarm->alarmText(0x10000 + 506), QString());
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(alarm->alarmText(Alarm::MainsFault), QStringLiteral("Input voltage fault"));
+    }
+
+    void addAlarmListsStoresAndMailsOnce()
+    {
+        Alarm *alarm = Alarm::instance();
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        QVERIFY(alarm->addAlarm(Alarm::MainsFault));
+        advance(3);
+        QVERIFY(alarm->addAlarm(Alarm::MainsFault));
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(alarm->alarmNum(), 1);
+        QCOMPARE(storedCodes(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(mails, QStringList{"Input voltage fault"});
+
+        QVERIFY(alarm->addAlarm(0x20000 + 620));
+        QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::MainsFault, 0x20000 + 620}));
+        QCOMPARE(storedCodes(), (QList<int>{Alarm::MainsFault, 0x20000 + 620}));
+        QCOMPARE(mails.last(), QStringLiteral("Returned from: Need to check battery"));
+
+        const QVariantList all = alarm->allAlarm();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).toMap(), (QVariantMap{{"time", "2024-03-09 08:15:30"}, {"alarm", "Input voltage fault"}}));
+        QCOMPARE(all.at(1).toMap().value("time").toString(), QStringLiteral("2024-03-09 08:15:33"));
+    }
+
+    void codesWithoutTextAreRefused_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("22") << 22;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("g1 bit 6") << 0x10000 + 6;
+        QTest::newRow("g1 bit 6 cleared") << 0x10000 + 506;
+        QTest::newRow("group 3") << 0x30000;
+    }
+    void codesWithoutTextAreRefused()
+    {
+        QFETCH(int, code);
+        Alarm *alarm = Alarm::instance();
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        QVERIFY(!alarm->addAlarm(code));
+        alarm->addEvent(code);
+        QCOMPARE(alarm->alarmNum(), 0);
+        QCOMPARE(count.count(), 0);
+        QVERIFY(storedCodes().isEmpty());
+        QVERIFY(mails.isEmpty());
+        QVERIFY(alarm->allAlarm().isEmpty());
+    }
+
+    // An event leaves the list at the first tick 11 or more whole seconds
+    // after its last addEvent; an alarm stays.
+    void eventsExpire()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addAlarm(Alarm::UPSFault);
+        alarm->addEvent(Alarm::BuzzerOn);
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        for (int s = 1; s <= 10; ++s) {
+            advance(1);
+            alarm->onTimerEvent();
+        }
+        QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::UPSFault, Alarm::BuzzerOn}));
+        QCOMPARE(count.count(), 0);
+        advance(1);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmCodes(), QList<int>{Alarm::UPSFault});
+        QCOMPARE(count.count(), 1);
+        advance(100);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmCodes(), QList<int>{Alarm::UPSFault});
+        QCOMPARE(count.count(), 1);
+    }
+
+    void eventRaisedAgainStartsItsTimeAgain()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addEvent(Alarm::MainsNormal);
+        advance(5);
+        alarm->addEvent(Alarm::MainsNormal);
+        QCOMPARE(storedCodes(), QList<int>{Alarm::MainsNormal});
+        QCOMPARE(mails.size(), 1);
+        advance(10);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmNum(), 1);
+        advance(1);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmNum(), 0);
+    }
+
+    void alarmRaisedAsEventLaterExpires()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addAlarm(Alarm::SelfTest);
+        alarm->addEvent(Alarm::SelfTest);
+        QCOMPARE(storedCodes(), QList<int>{Alarm::SelfTest});
+        advance(11);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmNum(), 0);
+    }
+
+    void clockSetBackExpiresAtOnce()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addEvent(Alarm::BuzzerOff);
+        advance(-60);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmNum(), 0);
+    }
+
+    void deleteNotListedEmitsNothing()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addAlarm(Alarm::UPSFault);
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        alarm->delAlarm(Alarm::MainsFault);
+        QCOMPARE(count.count(), 0);
+        alarm->delAlarm(Alarm::UPSFault);
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(alarm->alarmNum(), 0);
+        QCOMPARE(storedCodes(), QList<int>{Alarm::UPSFault});
+    }
+
+    // A code that was removed and is listed again as an alarm must not be
+    // taken off by the expiry of its earlier event.
+    void removedCodeForgetsItsEventTime_data()
+    {
+        QTest::addColumn<bool>("byClear");
+        QTest::newRow("delAlarm") << false;
+        QTest::newRow("clearAlarm") << true;
+    }
+    void removedCodeForgetsItsEventTime()
+    {
+        QFETCH(bool, byClear);
+        Alarm *alarm = Alarm::instance();
+        alarm->addEvent(Alarm::MainsFault);
+        if (byClear)
+            alarm->clearAlarm();
+        else
+            alarm->delAlarm(Alarm::MainsFault);
+        advance(2);
+        alarm->addAlarm(Alarm::MainsFault);
+        advance(20);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmCodes(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(storedCodes(), (QList<int>{Alarm::MainsFault, Alarm::MainsFault}));
+    }
+
+    void clearEmptiesTheListOnce()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addAlarm(Alarm::MainsFault);
+        alarm->addEvent(Alarm::BuzzerOn);
+        alarm->addAlarm(0x10000 + 1);
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        alarm->clearAlarm();
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(alarm->alarmNum(), 0);
+        QVERIFY(alarm->allAlarm().isEmpty());
+        advance(30);
+        alarm->onTimerEvent();
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(storedCodes().size(), 3);
+    }
+
+    void removeUpsAlarmsKeepsLinkCodes()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addAlarm(Alarm::MainsFault);
+        alarm->addEvent(Alarm::CommNormal);
+        alarm->addEvent(Alarm::BuzzerOn);
+        alarm->addAlarm(0x20000 + 5);
+        alarm->addAlarm(Alarm::CommLost);
+        const QList<int> stored = storedCodes();
+        const int mailCount = mails.size();
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+        alarm->removeUpsAlarms();
+        QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::CommNormal, Alarm::CommLost}));
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(storedCodes(), stored);
+        QCOMPARE(mails.size(), mailCount);
+        alarm->removeUpsAlarms();
+        QCOMPARE(count.count(), 1);
+        // The removed event's time is gone with it.
+        alarm->addAlarm(Alarm::BuzzerOn);
+        advance(20);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::CommLost, Alarm::BuzzerOn}));
+    }
+
+    void timerExpiresEventsOnItsOwn()
+    {
+        // The real clock: raise an event stamped long ago and let the 1 s
+        // tick of the singleton remove it.
+        Alarm *alarm = Alarm::instance();
+        now = QDateTime::currentDateTime().addSecs(-30);
+        alarm->addEvent(Alarm::BuzzerOn);
+        now = QDateTime::currentDateTime();
+        QTRY_COMPARE_WITH_TIMEOUT(alarm->alarmNum(), 0, 3000);
+    }
+
+    void interfaceMembers()
+    {
+        const QMetaObject *meta = Alarm::instance()->metaObject();
+        QCOMPARE(meta->enumerator(meta->indexOfEnumerator("AlarmCode")).keyCount(), 22);
+        QVERIFY(meta->indexOfProperty("alarmNum") >= 0);
+        QVERIFY(meta->indexOfSignal("alarmNumChanged()") >= 0);
+        QVERIFY(meta->indexOfMethod("allAlarm()") >= 0);
+        QVERIFY(meta->indexOfSlot("addAlarm(int)") >= 0);
+        QVERIFY(meta->indexOfSlot("onTimerEvent()") >= 0);
+    }
+};
+
+TOLVANE_TEST_MAIN(TestAlarm)
+#include "tst_alarm.moc"
