@@ -2,6 +2,7 @@
 
 #include "alarm/alarm.h"
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyexport.h"
 #include "models/historyrange.h"
 
@@ -58,7 +59,7 @@ QVariant TableModelAlarm::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelAlarm::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 bool TableModelAlarm::saveAs(const QUrl &url)

@@ -1,6 +1,7 @@
 #include "models/tablemodeldevdata.h"
 
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyexport.h"
 #include "models/historyrange.h"
 #include "workbook/devicedataformat.h"
@@ -56,7 +57,7 @@ QVariant TableModelDevData::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelDevData::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 bool TableModelDevData::saveAs(const QUrl &url)

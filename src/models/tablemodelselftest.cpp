@@ -1,6 +1,7 @@
 #include "models/tablemodelselftest.h"
 
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyrange.h"
 
 #include <QSqlDatabase>
@@ -46,7 +47,7 @@ QVariant TableModelSelfTest::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelSelfTest::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 void TableModelSelfTest::selectDate(const QString &dateS, const QString &dateE)
