@@ -68,7 +68,11 @@ bool TableModelAlarm::saveAs(const QUrl &url)
     for (const char *header : kHeaders)
         headers << tr(header);
     QSqlQuery rows = d->range.exec(selectStatement(), database(), true);
-    return HistoryExport::write(url, headers, kColumnWidth, rows, &cellValue);
+    return HistoryExport::write(url, headers, kColumnWidth, rows,
+                                [](WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                                   WorkbookFile::Format format) {
+                                    book.writeValue(row, column, cellValue(field, value), format);
+                                });
 }
 
 void TableModelAlarm::selectDate(const QString &dateS, const QString &dateE)
