@@ -174,7 +174,6 @@ void ServiceEMailPrivate::startNext()
     if (mail.login)
         smtp->setCredentials(mail.user, mail.password);
     smtp->send(mail.message);  // the outcome always comes later, from the event loop
-    mail.password.fill('\0');
 }
 
 void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure)

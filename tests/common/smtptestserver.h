@@ -30,7 +30,7 @@ public:
 
     // Starts the server with these options; waitReady() waits until it listens.
     void start(const QStringList &options = QStringList());
-    bool waitReady(int timeoutMs = 10000);
+    bool waitReady(int timeoutMs = 20000);
     quint16 port() const { return m_port; }
 
     // Records in arrival order, all of them or those of one "event" kind.

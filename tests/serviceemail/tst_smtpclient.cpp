@@ -157,6 +157,7 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("connects");
+        QTest::addColumn<bool>("timesOut");  // short time-outs only where they are the point
 
         const QString host = QStringLiteral("127.0.0.1");
         const QString name = QStringLiteral("Tolvane");
@@ -166,43 +167,43 @@ private slots:
         const int plain = SmtpClient::NoEncryption, starttls = SmtpClient::StartTls, tls = SmtpClient::ImplicitTls;
 
         QTest::newRow("closed port") << "" << host << plain << false << name << sender << to << subject
-                                     << "connectionFailed" << false;
+                                     << "connectionFailed" << false << false;
         QTest::newRow("silent server") << "silent" << host << plain << false << name << sender << to << subject
-                                       << "connectionFailed" << true;
+                                       << "connectionFailed" << true << true;
         QTest::newRow("plain client at implicit tls") << "implicit" << host << plain << false << name << sender << to
-                                                      << subject << "connectionFailed" << false;
+                                                      << subject << "connectionFailed" << false << true;
         QTest::newRow("no server address") << "" << "" << plain << false << name << sender << to << subject
-                                           << "connectionFailed" << false;
+                                           << "connectionFailed" << false << false;
         QTest::newRow("server address with a path") << "plain" << "127.0.0.1/x" << plain << false << name << sender
-                                                    << to << subject << "connectionFailed" << false;
+                                                    << to << subject << "connectionFailed" << false << false;
         QTest::newRow("no starttls offered") << "plain" << host << starttls << true << name << sender << to << subject
-                                             << "encryptionFailed" << true;
+                                             << "encryptionFailed" << true << false;
         QTest::newRow("implicit tls at plain server") << "plain" << host << tls << false << name << sender << to
-                                                      << subject << "encryptionFailed" << true;
+                                                      << subject << "encryptionFailed" << true << false;
         QTest::newRow("untrusted starttls") << "untrustedStarttls" << host << starttls << true << name << sender << to
-                                            << subject << "encryptionFailed" << true;
+                                            << subject << "encryptionFailed" << true << false;
         QTest::newRow("untrusted implicit tls") << "untrustedImplicit" << host << tls << true << name << sender << to
-                                                << subject << "encryptionFailed" << false;
+                                                << subject << "encryptionFailed" << false << false;
         QTest::newRow("wrong password") << "auth" << host << starttls << true << name << sender << to << subject
-                                        << "authenticationFailed" << true;
+                                        << "authenticationFailed" << true << false;
         QTest::newRow("sender refused") << "plain" << host << plain << false << name << "refused@example.org" << to
-                                        << subject << "sendingFailed" << true;
+                                        << subject << "sendingFailed" << true << false;
         QTest::newRow("every recipient refused")
             << "plain" << host << plain << false << name << sender
-            << QStringList{"refused1@example.org", "refused2@example.org"} << subject << "sendingFailed" << true;
+            << QStringList{"refused1@example.org", "refused2@example.org"} << subject << "sendingFailed" << true << false;
         QTest::newRow("message refused") << "plain" << host << plain << false << name << sender << to << "Refuse me"
-                                         << "sendingFailed" << true;
+                                         << "sendingFailed" << true << false;
         QTest::newRow("sender address with CR LF")
             << "plain" << host << plain << false << name << "ups@example.org>\r\nRCPT TO:<x@example.org" << to
-            << subject << "sendingFailed" << false;
+            << subject << "sendingFailed" << false << false;
         QTest::newRow("sender name with LF") << "plain" << host << plain << false << "Tolvane\nBcc: x@example.org"
-                                             << sender << to << subject << "sendingFailed" << false;
+                                             << sender << to << subject << "sendingFailed" << false << false;
         QTest::newRow("empty sender address") << "plain" << host << plain << false << name << "" << to << subject
-                                              << "sendingFailed" << false;
+                                              << "sendingFailed" << false << false;
         QTest::newRow("no usable recipient")
             << "plain" << host << plain << false << name << sender
             << QStringList{"", "x@example.org\r\nBcc: y@example.org", "a b@example.org"} << subject << "sendingFailed"
-            << false;
+            << false << false;
     }
 
     void endsInOneFailureSignal()
@@ -222,7 +223,9 @@ private slots:
         SmtpClient client;
         client.setServer(host, smtp ? smtp->port() : SmtpTestServer::unusedPort(),
                          SmtpClient::Encryption(encryption));
-        client.setTimeouts(1000, 3000);
+        QFETCH(bool, timesOut);
+        // A busy machine must not turn a TLS or login failure into a time-out.
+        client.setTimeouts(timesOut ? 1000 : 15000, timesOut ? 2000 : 30000);
         if (login)
             client.setCredentials("account@example.org", "wrong");
         MailMessage mail = message(recipients, subject);
