@@ -51,6 +51,8 @@ private slots:
         TestSupport::createDataFolders();
         Settings::instance()->init();
         Database::instance()->init();
+        // The tests write many small rows; they need no durability.
+        QSqlQuery(QStringLiteral("pragma synchronous = off"));
         Alarm::instance()->setClock([this] { return now; });
         Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
     }
