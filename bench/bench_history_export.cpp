@@ -4,7 +4,7 @@
 // times as long as the direct write and the process's peak memory during the
 // export stays at or below 150 MiB.
 //
-// Usage: bench_history_export [rows]
+// Usage: bench_history_export [rows [rounds]]   (defaults: 525600 rows, 3 rounds)
 
 #include "database/database.h"
 #include "models/tablemodeldevdata.h"
@@ -153,6 +153,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tolvane-bench"));
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 525600;
+    const int rounds = qMax(1, argc > 2 ? QByteArray(argv[2]).toInt() : 3);
 
     const QString root = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     for (const char *folder : {"/log", "/cfg", "/data"})
@@ -173,36 +174,52 @@ int main(int argc, char *argv[])
     const QString exported = home.filePath(QStringLiteral("export.xlsx"));
     const QString direct = home.filePath(QStringLiteral("direct.xlsx"));
 
-    resetPeak();
-    const double before = peakMiB();
-    timer.restart();
-    bool ok;
-    {
-        TableModelDevData model;
-        model.selectDate(from, to);
-        ok = model.saveAs(QUrl::fromLocalFile(exported));
-    }
-    const double exportSeconds = timer.elapsed() / 1000.0;
-    const double peak = peakMiB();
-    if (!ok) {
-        std::fprintf(stderr, "the export failed\n");
-        return 2;
-    }
+    // Rounds alternate between the two writers; the best time of each counts,
+    // so a busy machine or a cold cache does not decide the comparison.
+    double exportSeconds = 1e9;
+    double directSeconds = 1e9;
+    double peak = 0;
+    double before = 0;
+    Cells cells;
+    for (int round = 0; round < rounds; ++round) {
+        if (round == 0) {
+            resetPeak();
+            before = peakMiB();
+        }
+        timer.restart();
+        bool ok;
+        {
+            TableModelDevData model;
+            model.selectDate(from, to);
+            ok = model.saveAs(QUrl::fromLocalFile(exported));
+        }
+        const double exportRound = timer.elapsed() / 1000.0;
+        exportSeconds = qMin(exportSeconds, exportRound);
+        if (round == 0) // later rounds also hold the direct write's cells
+            peak = peakMiB();
+        if (!ok) {
+            std::fprintf(stderr, "the export failed\n");
+            return 2;
+        }
 
-    const Cells cells = collect(from, to);
-    timer.restart();
-    if (!writeDirect(direct, cells)) {
-        std::fprintf(stderr, "the direct write failed\n");
-        return 2;
+        if (round == 0)
+            cells = collect(from, to);
+        timer.restart();
+        if (!writeDirect(direct, cells)) {
+            std::fprintf(stderr, "the direct write failed\n");
+            return 2;
+        }
+        const double directRound = timer.elapsed() / 1000.0;
+        directSeconds = qMin(directSeconds, directRound);
+        std::printf("round %d: saveAs %.2f s, libxlsxwriter %.2f s\n", round + 1, exportRound, directRound);
     }
-    const double directSeconds = timer.elapsed() / 1000.0;
 
     const double ratio = exportSeconds / directSeconds;
     std::printf("rows exported:  %d\n", cells.rows);
     std::printf("saveAs:         %.2f s, %.1f MiB\n", exportSeconds, QFileInfo(exported).size() / 1048576.0);
     std::printf("libxlsxwriter:  %.2f s, %.1f MiB\n", directSeconds, QFileInfo(direct).size() / 1048576.0);
     std::printf("ratio:          %.2f (limit %.1f)\n", ratio, kMaxRatio);
-    std::printf("peak memory:    %.1f MiB during the export (%.1f MiB before; limit %.0f)\n", peak, before,
+    std::printf("peak memory:    %.1f MiB during the export (%.1f MiB before it; limit %.0f)\n", peak, before,
                 kMaxPeakMiB);
     const bool pass = ratio <= kMaxRatio && peak >= 0 && peak <= kMaxPeakMiB;
     std::printf("%s\n", pass ? "PASS" : "FAIL");

@@ -1,7 +1,5 @@
 #include "models/historyexport.h"
 
-#include "workbook/workbookfile.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,7 +15,7 @@ constexpr int kDataFill = 0xFFFFFF;
 } // namespace
 
 bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSqlQuery &rows,
-           const CellValue &cellValue)
+           const CellWriter &writeCell)
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty()) {
@@ -38,7 +36,7 @@ bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSql
         int sheetRow = 1;
         while (book.isValid() && rows.next()) {
             for (int field = 1; field < fields; ++field)
-                book.writeValue(sheetRow, field - 1, cellValue(field, rows.value(field)), format);
+                writeCell(book, sheetRow, field - 1, field, rows.value(field), format);
             ++sheetRow;
         }
         if (rows.lastError().isValid()) {

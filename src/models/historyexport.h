@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/workbookfile.h"
+
 #include <QStringList>
 #include <QVariant>
 
@@ -13,13 +15,14 @@ class QUrl;
 // of each row (the id) is left out, so field j goes to column j (from 1).
 namespace HistoryExport {
 
-// Gives the cell value of field `field`; numbers become number cells, other
-// values text cells.
-using CellValue = std::function<QVariant(int field, const QVariant &value)>;
+// Writes the cell of field `field`, whose stored value is `value`, at row and
+// column of the sheet with the given format.
+using CellWriter = std::function<void(WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                                      WorkbookFile::Format format)>;
 
 // Writes the workbook to the local file of `url`, replacing an existing file
 // only once the new one is complete. `rows` is read to its end when active.
 bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSqlQuery &rows,
-           const CellValue &cellValue);
+           const CellWriter &writeCell);
 
 } // namespace HistoryExport

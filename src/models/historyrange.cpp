@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlRecord>
 
 namespace {
 
@@ -48,12 +47,4 @@ QSqlQuery HistoryRange::exec(const QString &selectStatement, const QSqlDatabase 
     if (!query.exec())
         qWarning("History: %s", qPrintable(query.lastError().text()));
     return query;
-}
-
-QHash<int, QByteArray> historyRoleNames(const QSqlRecord &record)
-{
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < record.count(); ++i)
-        names.insert(Qt::UserRole + i, record.fieldName(i).toUtf8());
-    return names;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 class QSqlDatabase;
-class QSqlRecord;
 
 // The date range a history model shows: whole days from a start date to an
 // end date, newest first. Dates are taken only in the form "yyyy-MM-dd" and go
@@ -25,6 +23,3 @@ private:
     QVariant m_start{QVariant::String}; // null: no bound yet
     QVariant m_end{QVariant::String};
 };
-
-// Role 256 + i for field i of the record, named after the field.
-QHash<int, QByteArray> historyRoleNames(const QSqlRecord &record);

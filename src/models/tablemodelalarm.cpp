@@ -2,6 +2,7 @@
 
 #include "alarm/alarm.h"
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyexport.h"
 #include "models/historyrange.h"
 
@@ -58,7 +59,7 @@ QVariant TableModelAlarm::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelAlarm::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 bool TableModelAlarm::saveAs(const QUrl &url)
@@ -67,7 +68,11 @@ bool TableModelAlarm::saveAs(const QUrl &url)
     for (const char *header : kHeaders)
         headers << tr(header);
     QSqlQuery rows = d->range.exec(selectStatement(), database(), true);
-    return HistoryExport::write(url, headers, kColumnWidth, rows, &cellValue);
+    return HistoryExport::write(url, headers, kColumnWidth, rows,
+                                [](WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                                   WorkbookFile::Format format) {
+                                    book.writeValue(row, column, cellValue(field, value), format);
+                                });
 }
 
 void TableModelAlarm::selectDate(const QString &dateS, const QString &dateE)

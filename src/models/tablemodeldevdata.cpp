@@ -1,6 +1,7 @@
 #include "models/tablemodeldevdata.h"
 
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyexport.h"
 #include "models/historyrange.h"
 #include "workbook/devicedataformat.h"
@@ -56,7 +57,7 @@ QVariant TableModelDevData::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelDevData::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 bool TableModelDevData::saveAs(const QUrl &url)
@@ -65,7 +66,17 @@ bool TableModelDevData::saveAs(const QUrl &url)
     for (const char *header : kHeaders)
         headers << tr(header);
     QSqlQuery rows = d->range.exec(selectStatement(), database(), true);
-    return HistoryExport::write(url, headers, kColumnWidth, rows, &DeviceDataFormat::formatValue);
+    return HistoryExport::write(url, headers, kColumnWidth, rows,
+                                [](WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                                   WorkbookFile::Format format) {
+                                    // A year of readings is millions of cells: the readings go
+                                    // straight from the formatter's text into the sheet.
+                                    char text[DeviceDataFormat::kTextSize];
+                                    if (DeviceDataFormat::formatText(field, value, text) >= 0)
+                                        book.writeText(row, column, text, format);
+                                    else
+                                        book.writeValue(row, column, value, format);
+                                });
 }
 
 void TableModelDevData::selectDate(const QString &dateS, const QString &dateE)

@@ -1,6 +1,7 @@
 #include "models/tablemodelselftest.h"
 
 #include "database/database.h"
+#include "database/tablerolenames.h"
 #include "models/historyrange.h"
 #include "models/selftestlogreader.h"
 
@@ -48,7 +49,7 @@ QVariant TableModelSelfTest::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TableModelSelfTest::roleNames() const
 {
-    return historyRoleNames(record());
+    return tableRoleNames(record());
 }
 
 QVariantMap TableModelSelfTest::selfTestData() const

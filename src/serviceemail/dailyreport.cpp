@@ -27,12 +27,12 @@ constexpr double kColumnWidth = 20;
 
 } // namespace
 
-bool Trigger::due(const QDateTime &now, const QTime &dailyTime)
+QDate Trigger::due(const QDateTime &now, const QTime &dailyTime)
 {
     const QDateTime previous = m_lastTick;
     m_lastTick = now;
     if (!dailyTime.isValid() || !previous.isValid() || !now.isValid())
-        return false;
+        return QDate();
     // Compared on the wall clock, date and time of day, so that a set time in
     // an hour that daylight saving skips is due at the first tick after the
     // skip, and one that the clock passes twice is due once.
@@ -41,9 +41,9 @@ bool Trigger::due(const QDateTime &now, const QTime &dailyTime)
     // The day of the latest passing of the set time at or before now.
     const QDate day = now.time() >= setTime ? now.date() : now.date().addDays(-1);
     if (!(WallTime(previous.date(), previous.time()) < WallTime(day, setTime)) || day == m_lastReportDay)
-        return false;
+        return QDate();
     m_lastReportDay = day;
-    return true;
+    return day;
 }
 
 bool build(const QString &path, const QDate &day, QByteArray *contents)

@@ -18,9 +18,10 @@ namespace DailyReport {
 class Trigger
 {
 public:
-    // True when the set time of day passed since the previous tick and no
-    // report has gone out for that day yet. An invalid time is never due.
-    bool due(const QDateTime &now, const QTime &dailyTime);
+    // The day on which the set time of day passed since the previous tick,
+    // when no report has gone out for that day yet; otherwise a null date.
+    // The report then covers the day before it. An invalid time is never due.
+    QDate due(const QDateTime &now, const QTime &dailyTime);
     // Forget the previous tick (the check was stopped).
     void reset() { m_lastTick = QDateTime(); }
 

@@ -1,6 +1,7 @@
 #include "serviceemail/serviceemail.h"
 
 #include "database/database.h"
+#include "serviceemail/dailyreport.h"
 #include "serviceemail/smtpclient.h"
 #include "settings/settings.h"
 
@@ -81,6 +82,8 @@ public:
     bool dailyEnable = false;
     QTime dailyTime;
     QQueue<PendingMail> queue;
+    ServiceEMail::Clock clock;
+    DailyReport::Trigger dailyTrigger;
 };
 
 ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
@@ -126,10 +129,12 @@ void ServiceEMailPrivate::loadSettings()
 
 void ServiceEMailPrivate::updateTimer()
 {
-    if (enable && dailyEnable)
+    if (enable && dailyEnable) {
         timer->start(kTimerIntervalMs);
-    else
+    } else {
         timer->stop();
+        dailyTrigger.reset(); // a set time that passes while stopped is not made up later
+    }
 }
 
 void ServiceEMailPrivate::enqueue(const QStringList &recipients, const QString &subject, const QString &text,
@@ -252,15 +257,49 @@ bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text,
     return true;
 }
 
+void ServiceEMail::setClock(const Clock &clock)
+{
+    d->clock = clock;
+}
+
 void ServiceEMail::onSettingsChanged()
 {
-    // The timer keeps running or stays stopped: only the setters revisit it.
     d->loadSettings();
+    // The daily report's check follows the switches as they now stand.
+    d->updateTimer();
 }
 
 void ServiceEMail::onTimerTimeout()
 {
-    // The daily report's time check: left for the daily report to fill in.
+    const QDateTime now = d->clock ? d->clock() : QDateTime::currentDateTime();
+    // Once a day, at the first tick at or after the set time.
+    const QDate day = d->dailyTrigger.due(now, d->dailyTime);
+    if (day.isValid())
+        sendDailyReport(day.addDays(-1));
+}
+
+void ServiceEMail::sendDailyReport(const QDate &day)
+{
+    const QStringList recipients = receivers();
+    if (recipients.isEmpty())
+        return;
+    MailAttachment attachment;
+    if (!buildDailyReport(day, &attachment.data)) {
+        // Nothing stale goes out: an older record.xlsx at the path is not mailed.
+        qWarning("Mail: the daily report of %s is not sent: its workbook could not be written",
+                 qPrintable(day.toString(Qt::ISODate)));
+        return;
+    }
+    attachment.fileName = QStringLiteral("record.xlsx");
+    attachment.contentType = QByteArrayLiteral("application/octet-stream");
+    d->enqueue(recipients, tr("Daily Report"), tr("UPS daily report."), {attachment});
+}
+
+bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
+{
+    // The bytes mailed are those of this workbook, even if another program
+    // replaces the file at the path in the meantime.
+    return DailyReport::build(d->settings->dataPath() + QStringLiteral("/record.xlsx"), day, workbook);
 }
 
 void ServiceEMail::onConnectionFailed()

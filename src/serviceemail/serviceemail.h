@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class ServiceEMailPrivate;
 #ifndef TOLVANE_SERVICE
@@ -52,6 +55,11 @@ public:
 
     // The recipients: the user column of email_user in the order the table gives.
     QStringList receivers() const;
+
+    // Time source of the daily report's check; tests replace it. An empty
+    // function restores the system clock.
+    using Clock = std::function<QDateTime()>;
+    void setClock(const Clock &clock);
 
 #ifndef TOLVANE_SERVICE
     bool enable() const;
@@ -103,6 +111,11 @@ public slots:
     void onSendingFailed();
 
 private:
+    // The daily report: yesterday's readings as record.xlsx in the data root,
+    // mailed to every recipient.
+    void sendDailyReport(const QDate &day);
+    bool buildDailyReport(const QDate &day, QByteArray *workbook);
+
     ServiceEMail();
     Q_DISABLE_COPY(ServiceEMail)
     ServiceEMailPrivate *d;

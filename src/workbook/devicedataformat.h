@@ -20,6 +20,9 @@ enum Column {
     Temperature = 7,
 };
 
+// Room for any text that formatText() writes, with its terminating NUL.
+constexpr int kTextSize = 64;
+
 // Number of decimals the column is shown with, or -1 for a column whose value
 // passes unchanged.
 int decimals(int column);
@@ -29,5 +32,9 @@ int decimals(int column);
 // and temperature with 1 decimal, battVol with 2); any other column's value
 // unchanged.
 QVariant formatValue(int column, const QVariant &value);
+
+// The same text as formatValue() as NUL-terminated ASCII in text (kTextSize
+// bytes); returns its length, or -1 for a column whose value passes unchanged.
+int formatText(int column, const QVariant &value, char *text);
 
 } // namespace DeviceDataFormat

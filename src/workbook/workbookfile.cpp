@@ -104,6 +104,21 @@ void WorkbookFile::setColumnWidth(int column, double width)
 
 void WorkbookFile::writeText(int row, int column, const QString &text, Format format)
 {
+    // Most cells are short ASCII (times and readings): copy those without
+    // building a UTF-8 array for each cell.
+    char ascii[64];
+    const int length = text.size();
+    if (length < int(sizeof(ascii))) {
+        const QChar *chars = text.constData();
+        int i = 0;
+        for (; i < length && chars[i].unicode() > 0 && chars[i].unicode() < 0x80; ++i)
+            ascii[i] = char(chars[i].unicode());
+        if (i == length) {
+            ascii[length] = '\0';
+            writeText(row, column, ascii, format);
+            return;
+        }
+    }
     writeText(row, column, text.toUtf8().constData(), format);
 }
 

@@ -46,70 +46,71 @@ private slots:
     }
 
     // Ticks as "yyyy-MM-dd hh:mm:ss.zzz"; `fired` lists the ticks at which
-    // the report is due.
+    // the report is due, with the day whose set time passed.
     void trigger_data()
     {
         QTest::addColumn<QString>("dailyTime");
         QTest::addColumn<QStringList>("ticks");
-        QTest::addColumn<QList<int>>("fired");
+        QTest::addColumn<QStringList>("fired");
 
         QTest::newRow("tick in the set second")
             << "12:00:00" << QStringList({"2021-05-04 11:59:59.900", "2021-05-04 12:00:00.900", "2021-05-04 12:00:01.900"})
-            << QList<int>({1});
+            << QStringList({"1 2021-05-04"});
         QTest::newRow("tick on the set time exactly")
             << "12:00:00" << QStringList({"2021-05-04 11:59:59.000", "2021-05-04 12:00:00.000", "2021-05-04 12:00:01.000"})
-            << QList<int>({1});
+            << QStringList({"1 2021-05-04"});
         QTest::newRow("set second skipped")
             << "12:00:00" << QStringList({"2021-05-04 11:59:59.950", "2021-05-04 12:00:01.020", "2021-05-04 12:00:02.020"})
-            << QList<int>({1});
+            << QStringList({"1 2021-05-04"});
         QTest::newRow("event loop busy for minutes")
             << "12:00:00" << QStringList({"2021-05-04 11:58:00.000", "2021-05-04 12:07:30.000", "2021-05-04 12:07:31.000"})
-            << QList<int>({1});
+            << QStringList({"1 2021-05-04"});
         QTest::newRow("one report per day")
             << "12:00:00"
             << QStringList({"2021-05-04 11:59:59.500", "2021-05-04 12:00:00.500", "2021-05-04 18:00:00.000",
                             "2021-05-05 11:59:59.500", "2021-05-05 12:00:01.500", "2021-05-05 12:00:02.500"})
-            << QList<int>({1, 4});
+            << QStringList({"1 2021-05-04", "4 2021-05-05"});
         QTest::newRow("check started after the set time")
             << "12:00:00"
             << QStringList({"2021-05-04 15:00:00.000", "2021-05-04 15:00:01.000", "2021-05-05 11:59:59.000",
                             "2021-05-05 12:00:00.000"})
-            << QList<int>({3});
+            << QStringList({"3 2021-05-05"});
         QTest::newRow("set time just before midnight, tick after it")
             << "23:59:59"
             << QStringList({"2021-05-04 23:59:58.600", "2021-05-05 00:00:00.100", "2021-05-05 23:59:58.900",
                             "2021-05-05 23:59:59.900"})
-            << QList<int>({1, 3});
+            << QStringList({"1 2021-05-04", "3 2021-05-05"});
         QTest::newRow("set time skipped by the clock")
-            << "02:30:00" << QStringList({"2021-03-28 01:59:59.500", "2021-03-28 03:00:00.500"}) << QList<int>({1});
+            << "02:30:00" << QStringList({"2021-03-28 01:59:59.500", "2021-03-28 03:00:00.500"}) << QStringList({"1 2021-03-28"});
         QTest::newRow("set time passed twice")
             << "02:30:00"
             << QStringList({"2021-10-31 02:29:59.500", "2021-10-31 02:30:00.500", "2021-10-31 02:59:59.500",
                             "2021-10-31 02:00:00.500", "2021-10-31 02:29:59.500", "2021-10-31 02:30:00.500"})
-            << QList<int>({1});
+            << QStringList({"1 2021-10-31"});
         QTest::newRow("clock set back past the set time")
             << "12:00:00"
             << QStringList({"2021-05-04 11:59:59.000", "2021-05-04 12:00:01.000", "2021-05-04 11:00:00.000",
                             "2021-05-04 12:00:05.000"})
-            << QList<int>({1});
+            << QStringList({"1 2021-05-04"});
         QTest::newRow("invalid set time")
             << "25:00:00" << QStringList({"2021-05-04 00:00:00.000", "2021-05-04 23:59:59.000", "2021-05-05 01:00:00.000"})
-            << QList<int>();
+            << QStringList();
     }
 
     void trigger()
     {
         QFETCH(QString, dailyTime);
         QFETCH(QStringList, ticks);
-        QFETCH(QList<int>, fired);
+        QFETCH(QStringList, fired);
         const QTime time = QTime::fromString(dailyTime, "hh:mm:ss");
         DailyReport::Trigger trigger;
-        QList<int> due;
+        QStringList due;
         for (int i = 0; i < ticks.size(); ++i) {
             const QDateTime now = QDateTime::fromString(ticks.at(i), "yyyy-MM-dd hh:mm:ss.zzz");
             QVERIFY2(now.isValid(), qPrintable(ticks.at(i)));
-            if (trigger.due(now, time))
-                due << i;
+            const QDate day = trigger.due(now, time);
+            if (day.isValid())
+                due << QString::number(i) + ' ' + day.toString("yyyy-MM-dd");
         }
         QCOMPARE(due, fired);
     }

@@ -404,12 +404,13 @@ private slots:
         QVERIFY(dailyTimer()->isActive());
         QCOMPARE(dailyTimer()->interval(), 1000);
 
-        // Reloading the settings does not revisit the decision.
+        // Reloading the settings revisits the decision.
         Settings::instance()->setSettings(Settings::EMailEnable, false);
         service()->onSettingsChanged();
         QVERIFY(!service()->enable());
-        QVERIFY(dailyTimer()->isActive());
-        service()->setEnable(true);
+        QVERIFY(!dailyTimer()->isActive());
+        Settings::instance()->setSettings(Settings::EMailEnable, true);
+        service()->onSettingsChanged();
         QVERIFY(dailyTimer()->isActive());
 
         // Moving the report time leaves the timer alone.

@@ -60,15 +60,17 @@ private slots:
         addRecipient("second@example.org");
     }
 
-    void timerIsDecidedOnceAtConstruction()
+    void timerFollowsTheSwitchesAfterReload()
     {
         QTimer *timer = ServiceEMail::instance()->findChild<QTimer *>(QStringLiteral("dailyReportTimer"));
         QVERIFY(timer);
         QVERIFY(timer->isActive());
         writeSetting("email/dailyEnable", false);
         ServiceEMail::instance()->onSettingsChanged();
-        QVERIFY(timer->isActive());
+        QVERIFY(!timer->isActive());
         writeSetting("email/dailyEnable", true);
+        ServiceEMail::instance()->onSettingsChanged();
+        QVERIFY(timer->isActive());
     }
 
     void queueRunsOnWithoutSignals()

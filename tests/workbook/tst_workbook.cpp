@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <limits>
+
 class TestWorkbook : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,35 @@ private slots:
         const QVariant result = DeviceDataFormat::formatValue(column, value);
         QCOMPARE(result.userType(), expected.userType());
         QCOMPARE(result, expected);
+    }
+
+    // The formatter writes its digits itself; they must be Qt's for every
+    // float, exact ties (x.25, x.125) and values beyond its fast range included.
+    void formatTextMatchesQt()
+    {
+        QVector<float> values{0.0f, -0.0f, 0.04f, -0.04f, -0.05f, 0.25f, -0.25f, 0.75f, 13.125f, 13.375f,
+                              -2.625f, 229.96f, 1e15f, -3e17f, 3.4e38f, -3.4e38f, 1e-30f,
+                              std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+        quint32 seed = 12345;
+        for (int i = 0; i < 200000; ++i) {
+            seed = seed * 1664525u + 1013904223u; // any bit pattern
+            float any;
+            std::memcpy(&any, &seed, sizeof(any));
+            values << any << float(int(seed % 4000000) - 2000000) / 8000.0f;
+        }
+        char text[DeviceDataFormat::kTextSize];
+        for (float value : values) {
+            for (int column : {2, 6}) {
+                const int places = column == 6 ? 2 : 1;
+                const QString expected = QString::number(double(value), 'f', places);
+                const int length = DeviceDataFormat::formatText(column, double(value), text);
+                if (QLatin1String(text, length) != expected || DeviceDataFormat::formatValue(column, double(value)) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3, not %4")
+                                         .arg(double(value), 0, 'g', 9).arg(places).arg(QLatin1String(text), expected)));
+            }
+        }
+        QCOMPARE(DeviceDataFormat::formatText(4, 37, text), -1);
+        QCOMPARE(DeviceDataFormat::formatText(1, "2021-05-04 13:02:11", text), -1);
     }
 
     void writesCellsAndReplacesTheTarget()
