@@ -16,6 +16,11 @@ void DevCommPrivate::closeUsb()
     hid = nullptr;
 }
 
+void DevCommPrivate::releaseUsb()
+{
+    hid = nullptr;
+}
+
 void DevCommPrivate::pollUsb()
 {
 }
