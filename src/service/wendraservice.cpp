@@ -1,6 +1,10 @@
 #include "service/wendraservice.h"
 
 #include "database/database.h"
+#include "service/servicebackend.h"
+#include "servicescheduletask/servicescheduletask.h"
+#include "serviceemail/serviceemail.h"
+#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
 WendraService::WendraService(int argc, char **argv, const QString &name)
@@ -14,9 +18,20 @@ void WendraService::start()
         m_startedBefore = true;
         Settings::instance()->init();
         Database::instance()->init();
+        ServiceScheduleTask::instance()->start();
+        ServiceShutdown::instance()->start();
+        ServiceEMail::instance();
+        ServiceBackend::instance()->start();
+        return;
     }
+    Settings::instance()->reload();
+    ServiceScheduleTask::instance()->start();
+    ServiceShutdown::instance()->onSettingsChanged();
+    ServiceEMail::instance()->onSettingsChanged();
+    ServiceBackend::instance()->start();
 }
 
 void WendraService::stop()
 {
+    ServiceBackend::instance()->stop();
 }

@@ -1,0 +1,135 @@
+#include "service/servicebackend.h"
+
+#include "devcomm/devcomm.h"
+#include "platform/processlist.h"
+#include "servicescheduletask/servicescheduletask.h"
+#include "serviceemail/serviceemail.h"
+#include "serviceshutdown/serviceshutdown.h"
+#include "settings/settings.h"
+
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+constexpr int WatchIntervalMs = 1000;
+} // namespace
+
+class ServiceBackendPrivate
+{
+public:
+    // Whether the desktop program runs now; when the process table cannot be
+    // read, the previous answer stands.
+    bool lookForDesktop();
+    void handOver();
+    void takeBack();
+
+    QTimer *timer = nullptr;
+    ProcessList *processList = nullptr;
+    bool desktopRunning = false;
+    bool tableUnreadable = false;
+};
+
+bool ServiceBackendPrivate::lookForDesktop()
+{
+    ProcessList *list = processList ? processList : ProcessList::system();
+    switch (list->isRunning(ServiceBackend::desktopProcessName())) {
+    case ProcessList::Answer::Running:
+        tableUnreadable = false;
+        return true;
+    case ProcessList::Answer::NotRunning:
+        tableUnreadable = false;
+        return false;
+    case ProcessList::Answer::Unknown:
+        break;
+    }
+    if (!tableUnreadable)
+        qWarning() << "ServiceBackend: the process table cannot be read; the desktop program is taken as"
+                   << (desktopRunning ? "running" : "not running") << "until it can";
+    tableUnreadable = true;
+    return desktopRunning;
+}
+
+void ServiceBackendPrivate::handOver()
+{
+    qInfo("ServiceBackend: the desktop program runs; the UPS link is left to it");
+    DevComm::instance()->stop();
+    // The UPS is the desktop program's business now: a countdown that a
+    // mains failure started here ends as on mains return.
+    ServiceShutdown::instance()->linkStopped();
+}
+
+void ServiceBackendPrivate::takeBack()
+{
+    qInfo("ServiceBackend: the desktop program has ended; the UPS link is taken back");
+    // The desktop program may have saved settings and tasks meanwhile.
+    Settings::instance()->reload();
+    ServiceScheduleTask::instance()->start();
+    ServiceShutdown::instance()->onSettingsChanged();
+    ServiceEMail::instance()->onSettingsChanged();
+    DevComm::instance()->start();
+}
+
+ServiceBackend::ServiceBackend()
+    : d(new ServiceBackendPrivate)
+{
+    d->timer = new QTimer(this);
+    connect(d->timer, &QTimer::timeout, this, &ServiceBackend::onTimerTimeout);
+}
+
+ServiceBackend::~ServiceBackend()
+{
+    delete d;
+}
+
+ServiceBackend *ServiceBackend::instance()
+{
+    static ServiceBackend *backend = new ServiceBackend;
+    return backend;
+}
+
+QString ServiceBackend::desktopProcessName()
+{
+    return QStringLiteral("wendra");
+}
+
+void ServiceBackend::start()
+{
+    d->desktopRunning = d->lookForDesktop();
+    if (d->desktopRunning) {
+        qInfo("ServiceBackend: the desktop program runs; the UPS link stays with it");
+        // Nothing of the link may stay open, and commands queued from now on
+        // are dropped when the link starts.
+        DevComm::instance()->stop();
+    } else {
+        DevComm::instance()->start();
+    }
+    d->timer->start(WatchIntervalMs);
+}
+
+void ServiceBackend::stop()
+{
+    DevComm::instance()->stop();
+    d->timer->stop();
+}
+
+bool ServiceBackend::isDesktopRunning() const
+{
+    return d->desktopRunning;
+}
+
+void ServiceBackend::setProcessList(ProcessList *list)
+{
+    d->processList = list;
+}
+
+void ServiceBackend::onTimerTimeout()
+{
+    const bool running = d->lookForDesktop();
+    if (running == d->desktopRunning)
+        return;
+    d->desktopRunning = running;
+    if (running)
+        d->handOver();
+    else
+        d->takeBack();
+}

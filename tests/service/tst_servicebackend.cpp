@@ -1,0 +1,167 @@
+// The desktop-program watch of the service program against the UPS simulator,
+// with a process table that the test controls: the link is let go while the
+// desktop program runs and taken back, with the settings file read again,
+// when it has ended; an unreadable process table changes nothing.
+#include "common/testsupport.h"
+#include "common/upssimulator.h"
+
+#include "alarm/alarm.h"
+#include "database/database.h"
+#include "devcomm/devcomm.h"
+#include "platform/processlist.h"
+#include "service/servicebackend.h"
+#include "servicescheduletask/servicescheduletask.h"
+#include "serviceshutdown/serviceshutdown.h"
+#include "settings/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace {
+
+class ScriptedProcessList : public ProcessList
+{
+public:
+    Answer isRunning(const QString &name) const override
+    {
+        asked.append(name);
+        return answer;
+    }
+    Answer answer = Answer::NotRunning;
+    mutable QStringList asked;
+};
+
+bool holdsPort(const QString &link)
+{
+    const QString device = QFileInfo(link).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+            return true;
+    }
+    return false;
+}
+
+QString configPath()
+{
+    return TestSupport::dataRoot() + "/cfg/config.cfg";
+}
+
+} // namespace
+
+class TestServiceBackend : public QObject
+{
+    Q_OBJECT
+
+    UpsSimulator ups;
+    ScriptedProcessList processes;
+    ServiceBackend *backend = nullptr;
+
+    // The answer of the process table, then one watch tick.
+    void tick(ProcessList::Answer answer)
+    {
+        processes.answer = answer;
+        backend->onTimerTimeout();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::createDataFolders();
+        QVERIFY(ups.start());
+        QSettings file(configPath(), QSettings::IniFormat);
+        file.setValue("ups/commType", int(DevComm::COM));
+        file.setValue("ups/comPort", ups.portName());
+        file.setValue("shutdown/enable", true);
+        file.setValue("shutdown/mainFaultTime", 5);
+        file.sync();
+        Settings::instance()->init();
+        Database::instance()->init();
+        Alarm::instance()->setMailSink([](const QString &) {});
+        ServiceScheduleTask::instance()->start();
+        backend = ServiceBackend::instance();
+        backend->setProcessList(&processes);
+    }
+
+    // The port follows the desktop program's presence; while the process
+    // table cannot be read, the previous answer stands.
+    void portFollowsTheDesktopProgram()
+    {
+        using A = ProcessList::Answer;
+        processes.answer = A::Running;
+        backend->start();
+        QVERIFY(backend->isDesktopRunning());
+        QVERIFY(!holdsPort(ups.portName()));
+        QCOMPARE(processes.asked.value(0), QStringLiteral("wendra"));
+
+        const struct
+        {
+            A answer;
+            bool held;
+        } steps[] = {
+            {A::Unknown, false}, {A::Running, false}, {A::NotRunning, true}, {A::Unknown, true},
+            {A::NotRunning, true}, {A::Running, false}, {A::Unknown, false}, {A::NotRunning, true},
+        };
+        for (const auto &step : steps) {
+            tick(step.answer);
+            QCOMPARE(holdsPort(ups.portName()), step.held);
+            QCOMPARE(backend->isDesktopRunning(), !step.held);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
+    }
+
+    // A countdown that a mains failure started here ends when the desktop
+    // program takes the link: the UPS is its business from then on.
+    void handOverEndsAFaultCountdown()
+    {
+        QVERIFY(DevComm::instance()->isOnline());
+        QSignalSpy started(ServiceShutdown::instance(), &ServiceShutdown::shutdownStarted);
+        QVERIFY(ups.set({{"status", "10000000"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 5000);
+        QCOMPARE(started.at(0).at(0).toInt(), 300);
+
+        tick(ProcessList::Answer::Running);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.at(1).at(0).toInt(), 0);
+
+        QVERIFY(ups.set({{"status", "00000000"}}));
+        tick(ProcessList::Answer::NotRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
+        QCOMPARE(started.count(), 2);
+    }
+
+    // Another program changes the settings file while the desktop program
+    // runs; the link taken back uses the file as it then stands.
+    void takeBackReadsTheSettingsFileAgain()
+    {
+        UpsSimulator other;
+        QVERIFY(other.start());
+        tick(ProcessList::Answer::Running);
+        QVERIFY(!holdsPort(ups.portName()));
+
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        text.replace(QRegularExpression("\\ncomPort=[^\\n]*\\n"), "\ncomPort=" + other.portName() + "\n");
+        QVERIFY(text.contains(other.portName()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+
+        tick(ProcessList::Answer::NotRunning);
+        QVERIFY(holdsPort(other.portName()));
+        QVERIFY(!holdsPort(ups.portName()));
+        QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
+
+        backend->stop();
+        QVERIFY(!holdsPort(other.portName()));
+        QVERIFY(!DevComm::instance()->isOnline());
+    }
+};
+
+TOLVANE_TEST_MAIN(TestServiceBackend)
+#include "tst_servicebackend.moc"
