@@ -113,10 +113,14 @@ class ServiceStart(unittest.TestCase):
         self.assertIn("password", out)
         with open(unit) as f:
             text = f.read()
-        self.assertIn("Description=Tolvane Pro 2\n", text)
-        self.assertIn('ExecStart="%s"\n' % self.program, text)
-        self.assertIn("User=root\n", text)
+        self.assertEqual(text, (
+            "[Unit]\nDescription=Tolvane Pro 2\nAfter=network.target\n\n"
+            "[Service]\nType=simple\nExecStart=\"%s\"\nWorkingDirectory=\"%s\"\nUser=root\n"
+            "KillSignal=SIGTERM\nRestart=no\n\n[Install]\nWantedBy=multi-user.target\n")
+            % (self.program, self.dir))
         self.assertNotIn("secret", text)
+        # Installed for a manual start: nothing links it into a target.
+        self.assertEqual(os.listdir(os.path.join(self.dir, "units")), ["tolvane-pro-2.service"])
         self.assertIn("is installed and not running", self.switch("-v")[1])
         self.assertEqual(self.switch("-i")[0], 255)  # already there
 
@@ -125,11 +129,19 @@ class ServiceStart(unittest.TestCase):
         self.assertEqual(self.switch("-uninstall")[0], 255)
 
     def test_help_and_refusals(self):
-        code, out = self.switch("-h")
+        for form in ("-h", "-help"):
+            code, out = self.switch(form)
+            self.assertEqual(code, 0)
+            for sw in ("-i(nstall)", "-u(ninstall)", "-e(xec)", "-t(erminate)", "-p(ause)",
+                       "-r(esume)", "-c(ommand)", "-v(ersion)", "-h(elp)"):
+                self.assertIn(sw, out)
+        for form in ("-p", "-pause", "-r", "-resume"):
+            code, out = self.switch(form)
+            self.assertEqual(code, 255, form)
+            self.assertIn("cannot be paused", out)
+        code, out = self.switch("-version")
         self.assertEqual(code, 0)
-        for sw in ("-i(nstall)", "-u(ninstall)", "-e(xec)", "-t(erminate)", "-p(ause)",
-                   "-r(esume)", "-c(ommand)", "-v(ersion)", "-h(elp)"):
-            self.assertIn(sw, out)
+        self.assertIn(self.program, out)
         code, out = self.switch("-x")
         self.assertEqual(code, 255)
         self.assertIn("Unknown switch: -x", out)
@@ -141,9 +153,13 @@ class ServiceStart(unittest.TestCase):
     def test_control_of_a_running_service(self):
         proc = self.start()
         self.wait_running()
-        code, out = self.switch("-e")
-        self.assertEqual(code, 255)
-        self.assertIn("already running", out)
+        self.assertIn("is not installed and running", self.switch("-v")[1])
+        for second in (["-e"], ["-exec"], []):
+            done = subprocess.run([self.program] + second, cwd=self.dir, env=self.env(),
+                                  capture_output=True, text=True, timeout=20)
+            self.assertEqual(done.returncode, 255, second)
+            self.assertIn("already running", done.stderr)
+        self.assertEqual(self.switch("-command", "3")[0], 0)
         self.assertEqual(self.switch("-c", "12")[0], 0)
         self.assertEqual(self.switch("-c", "twelve")[0], 255)
         code, out = self.switch("-terminate")

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""tolvanesvc -e and the desktop program: a stand-in process named wendra takes
+the simulated UPS's port from the service and gives it back; a stop request
+while online ends the service cleanly; what the desktop program changed in the
+settings file and the schedule while it ran is what the service uses after it."""
+import datetime
+import signal
+import sys
+import time
+import unittest
+
+from servicerig import DesktopStandIn, ServiceRoot, Ups, wait_for, write_config
+
+PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
+
+# The service looks for the desktop program once a second.
+HAND_OVER_SECONDS = 2.0
+
+
+class HandOver(unittest.TestCase):
+    def setUp(self):
+        self.root = ServiceRoot(PROGRAM)
+        self.ups = Ups(self.root.dir)
+        self.desktop = None
+        self.configure(self.ups)
+
+    def tearDown(self):
+        if self.desktop:
+            self.desktop.end()
+        self.root.stop(signal.SIGKILL, 5)
+        self.ups.stop()
+        self.root.remove()
+
+    def configure(self, ups):
+        write_config(self.root.config, {"ups": {"commType": 1, "comPort": ups.link, "baudRate": 2400,
+                                                "saveCycle": 1}})
+
+    def online(self, ups, seconds=8.0):
+        """The service holds ups's port and polls it."""
+        since = time.monotonic()
+        return wait_for(lambda: self.root.holds(ups.device) and "Q1" in ups.commands(since), seconds)
+
+    def released(self, ups):
+        """Seconds until the service let go of ups's port (None: it did not)."""
+        start = time.monotonic()
+        if not wait_for(lambda: not self.root.holds(ups.device), HAND_OVER_SECONDS + 3):
+            return None
+        return time.monotonic() - start
+
+    def test_port_goes_to_the_desktop_program_and_back(self):
+        self.root.start()
+        self.assertTrue(self.online(self.ups), self.root.read_output())
+
+        self.desktop = DesktopStandIn(self.root.dir)
+        took = self.released(self.ups)
+        self.assertIsNotNone(took, "the port was not released")
+        self.assertLess(took, HAND_OVER_SECONDS)
+        # Nothing more goes to the UPS while the desktop program runs.
+        quiet_from = time.monotonic() + 0.2
+        time.sleep(1.8)
+        self.assertEqual(self.ups.commands(quiet_from), [])
+        self.assertIsNone(self.root.proc.poll())
+
+        self.desktop.end()
+        started = time.monotonic()
+        self.assertTrue(self.online(self.ups))
+        self.assertLess(time.monotonic() - started, HAND_OVER_SECONDS + 1.0)
+
+    def test_no_port_while_the_desktop_program_runs_at_start(self):
+        self.desktop = DesktopStandIn(self.root.dir)
+        self.root.start()
+        self.assertTrue(wait_for(self.root.tables_ready, 10))
+        time.sleep(2.5)
+        self.assertFalse(self.root.holds(self.ups.device))
+        self.assertEqual(self.ups.commands(), [])
+
+        self.desktop.end()
+        self.assertTrue(self.online(self.ups), self.root.read_output())
+
+    def test_stop_request_while_online(self):
+        self.root.start()
+        self.assertTrue(self.online(self.ups))
+        self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 2, 5))
+        alarms = self.root.query("select id, alarm from alarm")
+
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
+        self.assertFalse(self.root.holds(self.ups.device))
+        self.assertEqual(self.root.query("select id, alarm from alarm"), alarms)
+        # The UPS hears nothing more.
+        after = time.monotonic()
+        time.sleep(0.5)
+        self.assertEqual(self.ups.commands(after), [])
+
+    def test_changes_made_while_the_desktop_program_ran(self):
+        other = Ups(self.root.dir, "ttyOther")
+        try:
+            self.root.start()
+            self.assertTrue(self.online(self.ups))
+            self.desktop = DesktopStandIn(self.root.dir)
+            self.assertIsNotNone(self.released(self.ups))
+
+            # What the desktop program saves meanwhile: another port, and a
+            # ten-second self-test a few seconds after it will have ended.
+            self.configure(other)
+            due = (datetime.datetime.now() + datetime.timedelta(seconds=5)).strftime("%H:%M:%S")
+            self.root.execute("insert into schedule_task(cycle, time, action, enable) values(1, ?, 0, 1)", (due,))
+            time.sleep(1.5)
+            self.desktop.end()
+            ended = time.monotonic()
+
+            self.assertTrue(self.online(other), self.root.read_output())
+            self.assertFalse(self.root.holds(self.ups.device))
+            self.assertTrue(wait_for(lambda: "T" in other.commands(ended), 8), other.commands(ended))
+            self.assertNotIn("T", self.ups.commands())
+        finally:
+            other.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
