@@ -59,6 +59,10 @@ void DevCommPrivate::pollCom()
         serial->close();
         return;
     }
+    // The command goes out now rather than from a later turn of the event
+    // loop (one wakeup less per command). What cannot be written now still
+    // goes out once the port can take it.
+    serial->flush();
     if (megatec->isOnline() && ++missedCount > MaxMissed)
         setCommLost();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 // Tells whether a process of a given name runs on this machine.
@@ -19,12 +21,31 @@ public:
 };
 
 // The Linux process table under a /proc-like root.
+//
+// Asked once a second for months, it keeps what it read of each process: the
+// name of a process it has seen a few times already is read again only every
+// RecheckEvery looks (a process that takes another name by exec is found by
+// then), while a new process, one looked at fewer than YoungLooks times (a
+// program just started may exec only a moment later) and one that bears the
+// name asked for are read at every look.
 class ProcProcessList : public ProcessList
 {
 public:
+    static constexpr quint64 YoungLooks = 5;
+    static constexpr quint64 RecheckEvery = 10;
+
     explicit ProcProcessList(const QString &procRoot = QStringLiteral("/proc"));
     Answer isRunning(const QString &name) const override;
 
 private:
+    struct Seen
+    {
+        QByteArray name;      // lower case
+        quint64 firstLook = 0;
+        bool live = false;    // neither a zombie nor dead
+    };
+
     QString m_root;
+    mutable QHash<int, Seen> m_seen;
+    mutable quint64 m_look = 0;
 };

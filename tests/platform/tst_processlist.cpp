@@ -2,6 +2,7 @@
 #include "platform/processlist.h"
 
 #include <QProcess>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,40 @@ private slots:
         QCOMPARE(ProcProcessList().isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
+    }
+
+    // A process seen a few times under one name that then takes the name
+    // asked for by exec is found within RecheckEvery looks; its end is seen
+    // at the next look, also while it is an unreaped zombie.
+    void nameTakenByExecAndEnd()
+    {
+        ProcProcessList list;
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("read line; exec \"$0\" 30"), programNamed("wendra")});
+        QVERIFY(shell.waitForStarted());
+        for (quint64 look = 0; look < ProcProcessList::YoungLooks + 2; ++look)
+            QCOMPARE(list.isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+
+        shell.write("go\n");
+        const QString commPath = QStringLiteral("/proc/%1/comm").arg(shell.processId());
+        const auto comm = [&commPath] {
+            QFile file(commPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(comm(), QByteArray("wendra\n"), 5000);
+        quint64 looks = 1;
+        while (list.isRunning(QStringLiteral("wendra")) != ProcessList::Answer::Running
+               && looks <= ProcProcessList::RecheckEvery)
+            ++looks;
+        QVERIFY2(looks <= ProcProcessList::RecheckEvery, "not found by exec");
+        QCOMPARE(list.isRunning(QStringLiteral("WENDRA")), ProcessList::Answer::Running);
+
+        ::kill(pid_t(shell.processId()), SIGKILL);
+        siginfo_t info = {};
+        QCOMPARE(::waitid(P_PID, id_t(shell.processId()), &info, WEXITED | WNOWAIT), 0);
+        QCOMPARE(list.isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+        shell.waitForFinished();
     }
 
     void unreadableTableIsUnknown()

@@ -262,8 +262,8 @@ class ServiceRoot:
         with sqlite3.connect(self.db, timeout=5) as conn:
             conn.execute(sql, args)
 
-    def count(self, table):
-        rows = self.query("select count(*) from %s" % table)
+    def count(self, table, where="", args=()):
+        rows = self.query("select count(*) from %s %s" % (table, where), args)
         return rows[0][0] if rows else 0
 
     def tables_ready(self):

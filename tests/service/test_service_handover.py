@@ -82,6 +82,7 @@ class HandOver(unittest.TestCase):
         self.assertTrue(self.online(self.ups))
         self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 2, 5))
         alarms = self.root.query("select id, alarm from alarm")
+        self.assertIsNotNone(alarms)
 
         self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
         self.assertFalse(self.root.holds(self.ups.device))

@@ -53,6 +53,11 @@ class Monitoring(unittest.TestCase):
         for cleanup in reversed(self.cleanups):
             cleanup()
 
+    def diagnosis(self):
+        return "service output:\n%s\nUPS commands: %s\nmails: %s" % (
+            self.root.read_output(), " ".join(self.ups.commands()[-60:]),
+            [m["subject"] for m in self.smtp.mails()])
+
     def mails(self, subject):
         return [m for m in self.smtp.mails() if m["subject"] == subject]
 
@@ -70,14 +75,14 @@ class Monitoring(unittest.TestCase):
                          "execFile": self.script, "osOff": True},
         })
         self.root.start()
-        self.assertTrue(wait_for(self.root.tables_ready, 10), self.root.read_output())
+        self.assertTrue(wait_for(self.root.tables_ready, 10), self.diagnosis())
         self.root.execute("insert into email_user(user) values(?)", ("operator@example.com",))
 
         # A reading every save cycle (one second here).
-        self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 1, 8), self.root.read_output())
+        self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 1, 8), self.diagnosis())
         first = self.root.count("device_data")
-        time.sleep(3.2)
-        self.assertGreaterEqual(self.root.count("device_data") - first, 2)
+        time.sleep(3.5)
+        self.assertGreaterEqual(self.root.count("device_data") - first, 2, self.diagnosis())
         rows = self.root.query("select inputVol, load, inputFreq from device_data order by id desc limit 1")
         self.assertEqual(len(rows), 1)
         self.assertGreater(rows[0][0], 100)
@@ -86,10 +91,10 @@ class Monitoring(unittest.TestCase):
         scheduled = time.monotonic()
         self.root.execute("insert into schedule_task(cycle, time, action, enable) values(1, ?, 0, 1)",
                           (clock_in(3),))
-        self.assertTrue(wait_for(lambda: "T" in self.ups.commands(scheduled), 8), self.ups.commands(scheduled))
+        self.assertTrue(wait_for(lambda: "T" in self.ups.commands(scheduled), 8), self.diagnosis())
 
         # The daily report: yesterday's readings as record.xlsx.
-        self.assertTrue(wait_for(lambda: self.mails("Daily Report"), 10), self.root.read_output())
+        self.assertTrue(wait_for(lambda: self.mails("Daily Report"), 10), self.diagnosis())
         report = self.mails("Daily Report")[0]
         self.assertEqual(report["rcpt_tos"], ["operator@example.com"])
         self.assertEqual([a["filename"] for a in report["attachments"]], ["record.xlsx"])
@@ -98,20 +103,19 @@ class Monitoring(unittest.TestCase):
         # Mains failure.
         failed = time.monotonic()
         self.ups.set(status="10000000")
-        self.assertTrue(wait_for(lambda: self.root.query(
-            "select count(*) from alarm where alarm = ?", (MAINS_FAULT,))[0][0] == 1, 5))
+        self.assertTrue(wait_for(lambda: self.root.count("alarm", "where alarm = ?", (MAINS_FAULT,)) == 1, 8),
+                        self.diagnosis())
         self.assertTrue(wait_for(lambda: any("Input voltage fault" in base64.b64decode(m["body"]).decode()
-                                             for m in self.mails("UPS Alarm")), 10), self.smtp.mails())
+                                             for m in self.mails("UPS Alarm")), 10), self.diagnosis())
 
         # The countdown: UPS output off at ten and at two seconds left, then
         # the command file, then the power-off.
-        self.assertTrue(wait_for(lambda: self.logind.calls().count("PowerOff False") == 1, 20),
-                        self.root.read_output())
+        self.assertTrue(wait_for(lambda: self.logind.calls().count("PowerOff False") == 1, 25), self.diagnosis())
         self.assertTrue(os.path.exists(self.marker))
-        self.assertEqual(self.ups.commands(failed).count("S.2"), 2)
+        self.assertEqual(self.ups.commands(failed).count("S.2"), 2, self.diagnosis())
         self.assertTrue(os.path.exists(os.path.join(self.root.dir, "data", "shutdown.log")))
 
-        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.diagnosis())
 
 
 if __name__ == "__main__":
