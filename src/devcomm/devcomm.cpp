@@ -1,0 +1,325 @@
+#include "devcomm/devcomm.h"
+#include "devcomm/devcomm_p.h"
+
+#include "alarm/alarm.h"
+#include "database/database.h"
+#include "driver/megatec/megatec.h"
+#include "settings/settings.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+constexpr int PollIntervalMs = 1500;
+constexpr int PortScanIntervalMs = 250;
+} // namespace
+
+DevCommPrivate::DevCommPrivate(DevComm *devComm) : q(devComm)
+{
+    megatec = new Megatec;
+    pollTimer = new QTimer;
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    saveTimer = new QTimer;
+#ifndef TOLVANE_SERVICE
+    portScanTimer = new QTimer;
+#endif
+    settings = Settings::instance();
+    serial = new QSerialPort;
+}
+
+DevCommPrivate::~DevCommPrivate()
+{
+    closeUsb();
+    delete megatec;
+    delete pollTimer;
+    delete saveTimer;
+#ifndef TOLVANE_SERVICE
+    delete portScanTimer;
+#endif
+    delete serial;
+}
+
+unsigned int DevCommPrivate::checkedSaveCycle(const QVariant &stored)
+{
+    bool ok = false;
+    const qlonglong value = stored.toLongLong(&ok);
+    if (!ok || value < qlonglong(DevComm::MinSaveCycle) || value > qlonglong(DevComm::MaxSaveCycle)) {
+        qWarning() << "DevComm: stored save cycle" << stored.toString() << "is outside"
+                   << DevComm::MinSaveCycle << "to" << DevComm::MaxSaveCycle << "seconds; using"
+                   << DevComm::DefaultSaveCycle;
+        return DevComm::DefaultSaveCycle;
+    }
+    return unsigned(value);
+}
+
+void DevCommPrivate::startSaveTimer()
+{
+    saveTimer->start(int(saveCycle * 1000));
+}
+
+void DevCommPrivate::pollStep()
+{
+    pollTimer->start(PollIntervalMs);
+    if (commType == DevComm::COM)
+        pollCom();
+    else
+        pollUsb();
+}
+
+void DevCommPrivate::closeCom()
+{
+    if (!serial->isOpen())
+        return;
+    serial->close();
+    pollTimer->stop();
+    missedCount = 0;
+    saveTimer->stop();
+    megatec->reset();
+#ifndef TOLVANE_SERVICE
+    Alarm::instance()->clearAlarm();
+    Alarm::instance()->addAlarm(Alarm::CommLost);
+#endif
+}
+
+void DevCommPrivate::setCommLost()
+{
+    linkLost();
+}
+
+void DevCommPrivate::linkLost()
+{
+    missedCount = 0;
+    saveTimer->stop();
+    megatec->reset();
+#ifndef TOLVANE_SERVICE
+    Alarm::instance()->clearAlarm();
+    Alarm::instance()->addAlarm(Alarm::CommLost);
+#endif
+}
+
+void DevCommPrivate::linkBack()
+{
+    startSaveTimer();
+    Alarm::instance()->delAlarm(Alarm::CommLost);
+    Alarm::instance()->addEvent(Alarm::CommNormal);
+}
+
+bool DevCommPrivate::openLink(int type, const QString &devName)
+{
+    closeCom();
+    if (type == DevComm::COM) {
+#ifndef TOLVANE_SERVICE
+        if (!isNoPort(devName) && devName != comPortName)
+            settings->setSettings(Settings::UpsComPort, devName);
+#endif
+        comPortName = devName;
+    }
+    // Values read while the other transport was polling must neither stay
+    // online nor be saved as readings of the new one.
+    if (type != commType && megatec->isOnline())
+        linkLost();
+    commType = type;
+#ifndef TOLVANE_SERVICE
+    settings->setSettings(Settings::UpsCommType, type);
+#endif
+    pollStep();
+    missedCount = 0;
+    if (type == DevComm::COM && !isNoPort(comPortName) && !serial->isOpen()) {
+        qWarning() << "DevComm: cannot open serial port" << comPortName << ":" << serial->errorString();
+        return false;
+    }
+    return true;
+}
+
+DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this))
+{
+    d->baud = d->settings->getSettings(Settings::UpsBaudRate).toInt();
+    if (d->baud <= 0) {
+        qWarning() << "DevComm: stored baud rate" << d->settings->getSettings(Settings::UpsBaudRate).toString()
+                   << "is not usable; using 2400";
+        d->baud = 2400;
+    }
+    d->commType = d->settings->getSettings(Settings::UpsCommType).toInt();
+    d->comPortName = d->settings->getSettings(Settings::UpsComPort).toString();
+
+    d->serial->setBaudRate(d->baud, QSerialPort::AllDirections);
+    d->serial->setParity(QSerialPort::NoParity);
+    d->serial->setDataBits(QSerialPort::Data8);
+    d->serial->setFlowControl(QSerialPort::NoFlowControl);
+    d->serial->setStopBits(QSerialPort::OneStop);
+
+    d->initUsb();
+
+    d->saveCycle = DevCommPrivate::checkedSaveCycle(d->settings->getSettings(Settings::UpsDataSaveCycle));
+
+    connect(d->megatec, &Megatec::dataChanged, this, &DevComm::devDataChanged);
+    connect(d->megatec, &Megatec::onlineChanged, this, &DevComm::onlineChanged);
+    connect(d->serial, &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);
+    // Queued: the port may be closed in reaction, which must not happen inside
+    // the port's own notification.
+    connect(d->serial, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { d->onComError(error); }, Qt::QueuedConnection);
+    connect(d->pollTimer, &QTimer::timeout, this, &DevComm::onTimerPollingTimeout);
+    connect(d->saveTimer, &QTimer::timeout, this, &DevComm::onTimerSaveTimeout);
+#ifndef TOLVANE_SERVICE
+    connect(d->portScanTimer, &QTimer::timeout, this, &DevComm::onTimerCOMTimeout);
+#endif
+}
+
+DevComm::~DevComm()
+{
+    delete d;
+}
+
+DevComm *DevComm::instance()
+{
+    static DevComm *devComm = new DevComm;
+    return devComm;
+}
+
+void DevComm::start()
+{
+    const int type = d->settings->getSettings(Settings::UpsCommType).toInt();
+    d->openLink(type, d->comPortName);
+#ifndef TOLVANE_SERVICE
+    d->portScanTimer->start(PortScanIntervalMs);
+#endif
+}
+
+UpsData *DevComm::upsData()
+{
+    return d->megatec->upsData();
+}
+
+unsigned int DevComm::saveCycle() const
+{
+    return d->saveCycle;
+}
+
+int DevComm::baud() const
+{
+    return d->baud;
+}
+
+int DevComm::commType() const
+{
+    return d->commType;
+}
+
+bool DevComm::isOnline() const
+{
+    return d->megatec->isOnline();
+}
+
+void DevComm::onTimerPollingTimeout()
+{
+    d->pollStep();
+}
+
+void DevComm::onTimerSaveTimeout()
+{
+    if (!d->megatec->isOnline())
+        return;
+    const UpsData *data = d->megatec->upsData();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("insert into %1(inputVol, outputVol, load, inputFreq, battVol, temperature) "
+                                 "values(?, ?, ?, ?, ?, ?)")
+                      .arg(Database::tableName(Database::TableDeviceData)));
+    query.addBindValue(data->inputVol);
+    query.addBindValue(data->outputVol);
+    query.addBindValue(int(data->load));
+    query.addBindValue(data->inputFreq);
+    query.addBindValue(data->battVol);
+    query.addBindValue(data->temperature);
+    query.exec();
+}
+
+void DevComm::setShutdown(bool shutdown, int time)
+{
+    if (d->commType == COM)
+        d->megatec->setShutdown(shutdown, time);
+    else
+        d->usbShutdown(shutdown, time);
+}
+
+void DevComm::setSelfTest(int type, int time)
+{
+    if (d->commType == COM)
+        d->megatec->setSelfTest(type, time);
+    else
+        d->usbSelfTest(type, time);
+}
+
+#ifndef TOLVANE_SERVICE
+
+QVariantMap DevComm::devData() const
+{
+    return d->megatec->devData();
+}
+
+QStringList DevComm::comPort() const
+{
+    return d->comPortList();
+}
+
+QString DevComm::usbVersion() const
+{
+    return d->usbVersion;
+}
+
+void DevComm::setSaveCycle(unsigned int sec)
+{
+    if (sec < MinSaveCycle || sec > MaxSaveCycle) {
+        qWarning() << "DevComm: save cycle" << sec << "refused: it must lie between" << MinSaveCycle << "and"
+                   << MaxSaveCycle << "seconds";
+        return;
+    }
+    d->saveCycle = sec;
+    if (d->saveTimer->isActive())
+        d->startSaveTimer();
+    d->settings->setSettings(Settings::UpsDataSaveCycle, sec);
+}
+
+bool DevComm::openDevice(int type, const QString &devName)
+{
+    return d->openLink(type, devName);
+}
+
+bool DevComm::openDevice(int type)
+{
+    return d->openLink(type, QString());
+}
+
+void DevComm::setBuzzer()
+{
+    if (d->commType == COM)
+        d->megatec->setBuzzer();
+    else
+        d->usbBuzzer();
+}
+
+void DevComm::setBaud(int baud)
+{
+    if (baud == d->baud)
+        return;
+    d->baud = baud;
+    if (d->commType == USB) {
+        d->usbBaud(baud);
+        return;
+    }
+    d->settings->setSettings(Settings::UpsBaudRate, baud);
+    d->serial->setBaudRate(baud, QSerialPort::AllDirections);
+}
+
+void DevComm::onTimerCOMTimeout()
+{
+    d->scanPorts();
+}
+
+#endif
+
+void DevComm::onCOMReadyRead()
+{
+    d->readCom();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+struct UpsData;
+class DevCommPrivate;
+
+// The one link to the UPS. It holds the transport (a serial port speaking the
+// Megatec protocol, or a USB HID device), drives the polling with its timers,
+// notices when the UPS stops answering and when it answers again, writes one
+// device_data row every save cycle while the UPS is online, relays the data
+// and online signals of the protocol driver and turns the user's commands into
+// serial commands or USB reports.
+//
+// Poll pacing: each poll step re-arms the poll timer at 1500 ms and then polls;
+// a complete answer re-arms it at 100 ms.
+class DevComm : public QObject
+{
+    Q_OBJECT
+#ifndef TOLVANE_SERVICE
+    Q_PROPERTY(unsigned int saveCycle READ saveCycle WRITE setSaveCycle)
+    Q_PROPERTY(int baud READ baud WRITE setBaud)
+    Q_PROPERTY(int commType READ commType)
+    Q_PROPERTY(QVariantMap devData READ devData NOTIFY devDataChanged)
+    Q_PROPERTY(QStringList comPort READ comPort NOTIFY comPortChanged)
+    Q_PROPERTY(QString usbVersion READ usbVersion NOTIFY usbVersionChanged)
+#endif
+public:
+    enum CommunicationType {
+        USB = 0,
+        COM = 1,
+    };
+    Q_ENUM(CommunicationType)
+
+    // A saveCycle outside this range (seconds) is read as DefaultSaveCycle.
+    static constexpr unsigned int MinSaveCycle = 1;
+    static constexpr unsigned int MaxSaveCycle = 3600;
+    static constexpr unsigned int DefaultSaveCycle = 60;
+
+    static DevComm *instance();
+    ~DevComm() override;
+
+    // Opens the link named by the stored type and port (and, in the desktop
+    // program, starts the 250 ms serial port scan).
+    void start();
+    UpsData *upsData();
+
+    unsigned int saveCycle() const;
+    int baud() const;
+    int commType() const;
+    // Whether the UPS answers (the protocol driver's online flag).
+    bool isOnline() const;
+
+    Q_INVOKABLE void setShutdown(bool shutdown, int time);
+    Q_INVOKABLE void setSelfTest(int type, int time);
+
+#ifndef TOLVANE_SERVICE
+    QVariantMap devData() const;
+    QStringList comPort() const;
+    QString usbVersion() const;
+    void setSaveCycle(unsigned int sec);
+
+    // Switches the link to `type`; for COM, devName is the port (empty or the
+    // "None" text: no port). False when a port was named and did not open.
+    Q_INVOKABLE bool openDevice(int type, const QString &devName);
+    Q_INVOKABLE bool openDevice(int type);
+    Q_INVOKABLE void setBuzzer();
+    Q_INVOKABLE void setBaud(int baud);
+#endif
+
+signals:
+    void devDataChanged();
+#ifndef TOLVANE_SERVICE
+    void comPortChanged();
+#endif
+    void onlineChanged(bool isOnline);
+#ifndef TOLVANE_SERVICE
+    void usbVersionChanged();
+#endif
+
+public slots:
+    void onTimerPollingTimeout();
+    void onTimerSaveTimeout();
+#ifndef TOLVANE_SERVICE
+    void onTimerCOMTimeout();
+#endif
+    void onCOMReadyRead();
+
+private:
+    explicit DevComm(QObject *parent = nullptr);
+    Q_DISABLE_COPY(DevComm)
+    DevCommPrivate *d;
+    friend class DevCommPrivate;
+};

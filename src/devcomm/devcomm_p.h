@@ -1,0 +1,101 @@
+#pragma once
+
+// Private part of DevComm, shared by the link manager (devcomm.cpp), the serial
+// transport (devcommserial.cpp) and the USB transport (devcommusb.cpp).
+
+#include "devcomm/devcomm.h"
+#ifndef TOLVANE_SERVICE
+#include "devcomm/serialportscan.h"
+#endif
+
+#include <QJsonArray>
+#include <QList>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+class Megatec;
+class QTimer;
+class Settings;
+struct hid_device_;
+typedef struct hid_device_ hid_device;
+
+class DevCommPrivate
+{
+public:
+    explicit DevCommPrivate(DevComm *devComm);
+    ~DevCommPrivate();
+
+    // --- link manager (devcomm.cpp) ---
+
+    // Restarts the poll timer with 1500 ms and polls the current transport.
+    void pollStep();
+    // Opens the link of `type` (openDevice and start); see DevComm::openDevice.
+    bool openLink(int type, const QString &devName);
+    // Closes an open serial port and declares the link lost.
+    void closeCom();
+    // More than 8 serial commands went unanswered while online.
+    void setCommLost();
+    // The link is lost while the transport stays (also a transport change).
+    void linkLost();
+    // The first answer after the link was offline.
+    void linkBack();
+    void startSaveTimer();
+    static unsigned int checkedSaveCycle(const QVariant &stored);
+
+    // --- serial transport (devcommserial.cpp) ---
+
+    void pollCom();
+    void readCom();
+    void onComError(QSerialPort::SerialPortError error);
+    // Empty, or starting with the translated "None": no port chosen.
+    static bool isNoPort(const QString &name);
+    static QString noPortText();
+#ifndef TOLVANE_SERVICE
+    QStringList comPortList() const;
+    void scanPorts();
+#endif
+
+    // --- USB transport (devcommusb.cpp) ---
+
+    // At construction: library set-up, device table, first attempt to open.
+    void initUsb();
+    // In the destructor: closes the device and ends the library.
+    void closeUsb();
+    void pollUsb();
+    // Commands on a USB link; dropped while no device is open.
+    void usbSelfTest(int type, int time);
+    void usbShutdown(bool shutdown, int time);
+    void usbBuzzer();
+    void usbBaud(int baud);
+
+    DevComm *q;
+    Megatec *megatec = nullptr;
+    QTimer *pollTimer = nullptr;
+    QTimer *saveTimer = nullptr;
+#ifndef TOLVANE_SERVICE
+    QTimer *portScanTimer = nullptr;
+#endif
+    Settings *settings = nullptr;
+    QSerialPort *serial = nullptr;
+    hid_device *hid = nullptr;
+    int commType = 0;
+    int missedCount = 0;
+    unsigned int saveCycle = 0;
+    int baud = 2400;
+    quint16 vid = 0;
+    quint16 pid = 0;
+    bool usbVersionKnown = false;
+    bool ratingKnown = false;
+    QList<int> usbStringIndexes;
+#ifndef TOLVANE_SERVICE
+    QStringList comPorts;
+    SerialPortScan portScan;
+#endif
+    QString usbVersion;
+    QString comPortName;
+    QList<quint8> usbReportIds;
+    QJsonArray usbIds;
+    // The name given to the port object at the last attempt to open it.
+    QString comOpenName;
+};

@@ -1,0 +1,154 @@
+#include "devcomm/serialportscan.h"
+
+#include <QSerialPortInfo>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+// 64-bit FNV-1a over everything that goes into the fingerprint.
+class Hash
+{
+public:
+    void add(const void *data, size_t size)
+    {
+        const unsigned char *bytes = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            m_value ^= bytes[i];
+            m_value *= 1099511628211ULL;
+        }
+    }
+    template<typename T> void addValue(T value) { add(&value, sizeof value); }
+    void addText(const char *text, size_t size)
+    {
+        add(text, size);
+        addValue<char>(0);
+    }
+    quint64 value() const { return m_value; }
+
+private:
+    quint64 m_value = 14695981039346656037ULL;
+};
+
+void addDirectoryNames(Hash &hash, const char *path)
+{
+    DIR *dir = opendir(path);
+    if (!dir) {
+        hash.addValue<int>(-1);
+        return;
+    }
+    while (const dirent *entry = readdir(dir))
+        hash.addText(entry->d_name, strlen(entry->d_name));
+    closedir(dir);
+}
+
+void addStat(Hash &hash, const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        hash.addValue<int>(-1);
+        return;
+    }
+    hash.addValue(st.st_ino);
+    hash.addValue(st.st_mtim.tv_sec);
+    hash.addValue(st.st_mtim.tv_nsec);
+}
+
+QByteArray devicePath(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name.toLocal8Bit();
+    return QByteArrayLiteral("/dev/") + name.toLocal8Bit();
+}
+
+QString shortName(const QString &name)
+{
+    return name.startsWith(QLatin1String("/dev/")) ? name.mid(5) : name;
+}
+
+QStringList systemPorts()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos)
+        names.append(info.portName());
+    return names;
+}
+
+} // namespace
+
+SerialPortScan::SerialPortScan() : m_enumerator(systemPorts) {}
+
+void SerialPortScan::setEnumerator(const Enumerator &enumerator)
+{
+    m_enumerator = enumerator ? enumerator : Enumerator(systemPorts);
+    invalidate();
+}
+
+void SerialPortScan::invalidate()
+{
+    m_valid = false;
+}
+
+bool SerialPortScan::samePort(const QString &a, const QString &b)
+{
+    return shortName(a) == shortName(b);
+}
+
+bool SerialPortScan::isCharDevice(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    struct stat st;
+    return stat(devicePath(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+quint64 SerialPortScan::fingerprint(const QString &chosen) const
+{
+    Hash hash;
+    addDirectoryNames(hash, "/sys/class/tty");
+    for (const char *path : {"/dev", "/dev/serial/by-id", "/dev/serial/by-path", "/run/udev/data"})
+        addStat(hash, path);
+    if (!chosen.isEmpty()) {
+        const QByteArray path = devicePath(chosen);
+        hash.addText(path.constData(), size_t(path.size()));
+        struct stat st;
+        if (stat(path.constData(), &st) == 0) {
+            hash.addValue(st.st_mode);
+            hash.addValue(st.st_rdev);
+            hash.addValue(st.st_ino);
+        } else {
+            hash.addValue<int>(-1);
+        }
+    }
+    return hash.value();
+}
+
+QStringList SerialPortScan::ports(const QString &chosen)
+{
+    const quint64 print = fingerprint(chosen);
+    if (!m_valid || print != m_fingerprint) {
+        m_fingerprint = print;
+        m_valid = true;
+        m_settle = SettleCalls;
+    } else if (m_settle > 0) {
+        --m_settle;
+    } else {
+        return m_ports;
+    }
+
+    ++m_enumerations;
+    QStringList names = m_enumerator();
+    if (isCharDevice(chosen)) {
+        bool listed = false;
+        for (const QString &name : qAsConst(names))
+            listed = listed || samePort(name, chosen);
+        if (!listed)
+            names.append(chosen);
+    }
+    m_ports = names;
+    return m_ports;
+}

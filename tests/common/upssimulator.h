@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+// A Megatec UPS on a pseudo-terminal, for tests that talk to a serial UPS.
+//
+// The simulator (tests/fixtures/upssim.py) runs as a child process. It answers
+// Q1, I, F, BT, BP, A1 and NQU from values the test sets, applies the control
+// commands (Q, T, TL, Tnn, CT, S..., C) to its status bits and logs every line
+// that arrives on the wire with its time.
+//
+//     UpsSimulator ups;
+//     QVERIFY(ups.start());
+//     ups.set({{"inputVol", 229.5}, {"status", "10001000"}});   // bit 0 first
+//     Settings::instance()->setSettings(Settings::UpsComPort, ups.portName());
+//     ...
+//     QTRY_VERIFY(ups.commands().contains("Q1"));
+//
+// Values (see set()): inputVol, inputFaultVol, outputVol, load, inputFreq,
+// battVol, temperature, status ("0"/"1" x 8, status bit 0 first), company,
+// model, version, sn, ratingVol, ratingCurrent, ratingBattVol, ratingFreq,
+// btMinutes, btSecond, bp (tenths of a percent), faultGroup, faultWords (list
+// of 13 numbers), selfTestSeconds (length of the "T" test), effects (false:
+// control commands leave the status alone).
+//
+// Behaviour: setMode(Silent) answers nothing, setMode(Garbage) answers every
+// line with random bytes and a CR (never starting with "#" or "("); mute() silences single commands; setReply()
+// replaces the reply to one command with verbatim bytes; setPacing() delays a
+// reply, cuts it into chunks and spaces them; send() writes raw bytes;
+// vanish() removes the port (the pty closes, the path disappears), appear()
+// brings a new one up at the same path.
+//
+// Times in log() are seconds of CLOCK_MONOTONIC, the clock of now() and of
+// QElapsedTimer. Every call waits for the simulator's answer (at most 5 s) and
+// returns false with a warning when it fails.
+class UpsSimulator
+{
+public:
+    enum Mode { Normal, Silent, Garbage };
+
+    struct Entry
+    {
+        double time = 0;  // seconds, CLOCK_MONOTONIC
+        QByteArray kind;  // "cmd": a line from the program; "reply" ("junk" in garbage mode): a reply's last byte left
+        QByteArray text;  // without the CR
+    };
+
+    UpsSimulator();
+    ~UpsSimulator();
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    // The path the program under test opens (a link to the pty slave).
+    QString portName() const;
+
+    bool set(const QVariantMap &values);
+    QVariantMap values();
+    // The baud rate the program under test set on the line (-1 unknown).
+    int lineBaud();
+    bool setMode(Mode mode);
+    bool mute(const QStringList &commands);
+    bool setReply(const QByteArray &command, const QByteArray &bytes);
+    bool clearReply(const QByteArray &command);
+    // delayMs before a reply, chunk bytes per piece (0: one piece), gapMs
+    // between pieces, byteMs per byte (4.2 is a 2400 baud line).
+    bool setPacing(int delayMs, int chunk = 0, int gapMs = 0, double byteMs = 0);
+    bool send(const QByteArray &bytes);
+    bool vanish();
+    bool appear();
+
+    QList<Entry> log() const;
+    // The commands received, in order, without their CR.
+    QList<QByteArray> commands() const;
+    QList<double> commandTimes() const;
+    bool clearLog();
+
+    // Runs the event loop until `count` commands are logged or timeoutMs passed.
+    bool waitForCommands(int count, int timeoutMs);
+
+    static double now();
+
+private:
+    QJsonObject request(const QJsonObject &req);
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+// Shared set-up of the desktop link tests: the UPS simulator on a pty as the
+// stored serial port, the settings, database and alarm list of the test's own
+// data root, and helpers to read the wire log and the tables.
+
+#include "common/testsupport.h"
+#include "common/upssimulator.h"
+
+#include "alarm/alarm.h"
+#include "database/database.h"
+#include "devcomm/devcomm.h"
+#include "driver/megatec/megatec.h"
+#include "settings/settings.h"
+
+#include <QSqlQuery>
+
+class LinkFixture
+{
+public:
+    UpsSimulator ups;
+    DevComm *dev = nullptr;
+    const QString none = QStringLiteral("None");
+
+    // Stores the simulator as the serial link and makes DevComm.
+    bool setUp(const QVariant &saveCycle = 1)
+    {
+        TestSupport::createDataFolders();
+        Settings::instance()->init();
+        Database::instance()->init();
+        Alarm::instance()->setMailSink([](const QString &) {});
+        if (!ups.start())
+            return false;
+        Settings *settings = Settings::instance();
+        settings->setSettings(Settings::UpsCommType, DevComm::COM);
+        settings->setSettings(Settings::UpsComPort, ups.portName());
+        settings->setSettings(Settings::UpsDataSaveCycle, saveCycle);
+        dev = DevComm::instance();
+        return true;
+    }
+
+    // The simulator back to a normal UPS.
+    bool normal()
+    {
+        return ups.setMode(UpsSimulator::Normal) && ups.setPacing(0) && ups.mute({})
+            && ups.set({{"status", "00001000"}, {"effects", true}});
+    }
+
+    // Closes the link (if open) and opens the simulator's port again, with
+    // empty tables, alarm list and simulator log.
+    bool reopen()
+    {
+        dev->openDevice(DevComm::COM, none);
+        TestSupport::clearTables();
+        Alarm::instance()->clearAlarm();
+        ups.clearLog();
+        return dev->openDevice(DevComm::COM, ups.portName());
+    }
+
+    bool waitOnline(int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!dev->isOnline() && !deadline.hasExpired())
+            QTest::qWait(20);
+        return dev->isOnline();
+    }
+
+    // Online, reopening the link when it is not.
+    bool online()
+    {
+        return dev->isOnline() || (reopen() && waitOnline());
+    }
+
+    // Commands written since the last complete reply the simulator sent.
+    static int unanswered(const QList<UpsSimulator::Entry> &log)
+    {
+        int count = 0;
+        for (const UpsSimulator::Entry &entry : log) {
+            if (entry.kind == "reply")
+                count = 0;
+            else if (entry.kind == "cmd")
+                ++count;
+        }
+        return count;
+    }
+
+    // Runs poll steps by hand (each re-arms the poll timer at 1500 ms, so the
+    // timer itself stays quiet) until the link is lost, checking that it is
+    // lost on the ninth command written without a reply and not before.
+    // Returns an empty text on success, else what went wrong.
+    QString pollUntilLost()
+    {
+        QTest::qWait(250); // a reply in flight lands, the 100 ms poll goes out
+        for (int step = 0; step < 12 && dev->isOnline(); ++step) {
+            dev->onTimerPollingTimeout();
+            QTest::qWait(40);
+            const int count = unanswered(ups.log());
+            if (dev->isOnline() != (count < 9))
+                return QStringLiteral("online %1 after %2 unanswered commands").arg(dev->isOnline()).arg(count);
+        }
+        if (dev->isOnline())
+            return QStringLiteral("still online");
+        const int count = unanswered(ups.log());
+        return count == 9 ? QString() : QStringLiteral("lost after %1 unanswered commands").arg(count);
+    }
+
+    static int rowCount(const QString &table)
+    {
+        QSqlQuery query(QStringLiteral("select count(*) from %1").arg(table));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    static QList<int> alarmRows()
+    {
+        QList<int> codes;
+        QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
+        while (query.next())
+            codes << query.value(0).toInt();
+        return codes;
+    }
+};
