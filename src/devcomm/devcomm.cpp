@@ -309,6 +309,10 @@ void DevComm::setBaud(int baud)
 {
     if (baud == d->baud)
         return;
+    if (baud <= 0) {
+        qWarning() << "DevComm: baud rate" << baud << "refused";
+        return;
+    }
     d->baud = baud;
     if (d->commType == USB) {
         d->usbBaud(baud);

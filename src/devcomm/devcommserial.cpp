@@ -39,6 +39,8 @@ void DevCommPrivate::pollCom()
         if (!serial->open(QIODevice::ReadWrite))
             return; // tried again on the next poll step
         pollStep(); // writes the first command
+        if (!serial->isOpen())
+            return; // that write failed
         startSaveTimer();
         pollTimer->start(PollIntervalMs);
         missedCount = 0;

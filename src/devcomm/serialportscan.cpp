@@ -1,11 +1,15 @@
 #include "devcomm/serialportscan.h"
 
 #include <QSerialPortInfo>
+#include <QtDebug>
 
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,9 +82,44 @@ QStringList systemPorts()
     return names;
 }
 
+constexpr uint32_t WatchedEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+
 } // namespace
 
-SerialPortScan::SerialPortScan() : m_enumerator(systemPorts) {}
+QStringList SerialPortScan::defaultDeviceFolders()
+{
+    return {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), QStringLiteral("/run/udev/data")};
+}
+
+SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(systemPorts)
+{
+    for (const QString &folder : deviceFolders)
+        m_folders.append(folder.toLocal8Bit());
+
+    // Watch the folders that exist; the first one must, or stat comparison
+    // stands in for the watch.
+    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify < 0) {
+        qWarning() << "SerialPortScan: no inotify (" << strerror(errno) << "): comparing device folders instead";
+        return;
+    }
+    for (int i = 0; i < m_folders.size(); ++i) {
+        if (inotify_add_watch(m_inotify, m_folders.at(i).constData(), WatchedEvents) < 0 && i == 0) {
+            qWarning() << "SerialPortScan: cannot watch" << m_folders.at(i) << "(" << strerror(errno)
+                       << "): comparing device folders instead";
+            close(m_inotify);
+            m_inotify = -1;
+            return;
+        }
+    }
+}
+
+SerialPortScan::~SerialPortScan()
+{
+    if (m_inotify >= 0)
+        close(m_inotify);
+}
 
 void SerialPortScan::setEnumerator(const Enumerator &enumerator)
 {
@@ -106,12 +145,35 @@ bool SerialPortScan::isCharDevice(const QString &name)
     return stat(devicePath(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-quint64 SerialPortScan::fingerprint(const QString &chosen) const
+bool SerialPortScan::drainEvents()
+{
+    alignas(inotify_event) char buffer[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = read(m_inotify, buffer, sizeof buffer);
+        if (n > 0) {
+            any = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // EAGAIN: nothing more
+    }
+    return any;
+}
+
+quint64 SerialPortScan::fingerprint(const QString &chosen)
 {
     Hash hash;
-    addDirectoryNames(hash, "/sys/class/tty");
-    for (const char *path : {"/dev", "/dev/serial/by-id", "/dev/serial/by-path", "/run/udev/data"})
-        addStat(hash, path);
+    if (m_inotify >= 0) {
+        if (drainEvents())
+            ++m_generation;
+        hash.addValue(m_generation);
+    } else {
+        addDirectoryNames(hash, "/sys/class/tty");
+        for (const QByteArray &folder : qAsConst(m_folders))
+            addStat(hash, folder.constData());
+    }
     if (!chosen.isEmpty()) {
         const QByteArray path = devicePath(chosen);
         hash.addText(path.constData(), size_t(path.size()));

@@ -149,11 +149,15 @@ private slots:
             f.dev->setShutdown(a != 0, b);
         else
             f.dev->setBuzzer();
-        QVERIFY(f.ups.waitForCommands(2, 3000));
         // The next command written; one written just before the call may
         // still have been on its way.
+        QVERIFY(f.ups.waitForCommands(1, 3000));
+        if (f.ups.commands().constFirst() != wire)
+            QVERIFY(f.ups.waitForCommands(2, 3000));
         const QList<QByteArray> next = f.ups.commands().mid(0, 2);
         QVERIFY2(next.contains(wire), next.join(' ').constData());
+        // A command without a reply holds the next poll for 1500 ms; go on now.
+        f.dev->onTimerPollingTimeout();
     }
 
     void baudReachesTheLine()

@@ -1,6 +1,7 @@
 // The desktop link against the UPS simulator: the link lost on the ninth
-// unanswered command and back on the first valid reply, and readings saved
-// once per save cycle only while the UPS answers.
+// unanswered command and back on the first valid reply, alarm rows for the
+// UPS's status changes, and readings saved once per save cycle only while the
+// UPS answers.
 #include "linkfixture.h"
 
 #include <QSignalSpy>
@@ -59,6 +60,33 @@ private slots:
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::CommNormal));
         QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
         QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+    }
+
+    void statusChangesStoreAlarmRows()
+    {
+        QVERIFY(f.online());
+        QTRY_COMPARE(f.dev->devData().value("mainsFault").toInt(), 0);
+        TestSupport::clearTables();
+        struct Step
+        {
+            QVariantMap values;
+            int code;
+        };
+        const QList<Step> steps = {
+            {{{"status", "10001000"}}, Alarm::MainsFault},
+            {{{"status", "11001000"}}, Alarm::BattVolLow},
+            {{{"status", "01001000"}}, Alarm::MainsNormal},
+            {{{"status", "00001000"}}, Alarm::BattVolNormal},
+            {{{"faultGroup", 1}, {"faultWords", QVariantList{0x0002}}}, 0x10001},
+            {{{"faultWords", QVariantList{0}}}, 0x10001 + 500},
+        };
+        QList<int> expected;
+        for (const Step &step : steps) {
+            QVERIFY(f.ups.set(step.values));
+            expected << step.code;
+            QTRY_COMPARE(f.alarmRows(), expected);
+        }
+        QVERIFY(f.dev->isOnline());
     }
 
     void readingsSavedOnlyWhileOnline()

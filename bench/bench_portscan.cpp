@@ -1,0 +1,152 @@
+// Cost of the serial port scan that runs every 250 ms while the desktop link is
+// up. Runs DevComm's scan slot every 250 ms for a minute, as its scan timer
+// does, and, in alternating slices, the same timer without the scan; the
+// difference of the process's CPU time is the scan's own cost, which must stay
+// at or below 0.3 % of one core. The wake-ups of a 250 ms timer cost the same
+// with or without the scan (on a virtual machine under load they alone come
+// near 0.3 %), so they are reported beside it. Also prints what one full
+// enumeration and one unchanged scan cost, for comparison.
+//
+//   bench_portscan [--seconds N] [--report-only]
+
+#include "common/testsupport.h"
+
+#include "database/database.h"
+#include "devcomm/devcomm.h"
+#include "devcomm/serialportscan.h"
+#include "settings/settings.h"
+
+#include <QCoreApplication>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <time.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double wallSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+constexpr double TargetPercent = 0.3;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    TestSupport::prepare(home);
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tolvane-bench"));
+
+    int seconds = 60;
+    bool reportOnly = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--seconds") && i + 1 < args.size())
+            seconds = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--report-only"))
+            reportOnly = true;
+    }
+
+    // One full enumeration, as a plain scan would do every 250 ms.
+    const int enumerations = 20;
+    double start = cpuSeconds();
+    int ports = 0;
+    for (int i = 0; i < enumerations; ++i)
+        ports = QSerialPortInfo::availablePorts().size();
+    const double enumerationMs = (cpuSeconds() - start) * 1000.0 / enumerations;
+
+    // One scan in which nothing changed.
+    SerialPortScan scan;
+    for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
+        scan.ports(QString());
+    const int unchanged = 2000;
+    start = cpuSeconds();
+    for (int i = 0; i < unchanged; ++i)
+        scan.ports(QString());
+    const double unchangedUs = (cpuSeconds() - start) * 1e6 / unchanged;
+
+    std::printf("serial ports listed: %d\n", ports);
+    std::printf("full enumeration:    %.3f ms CPU per call (every 250 ms: %.2f %% of a core)\n", enumerationMs,
+                enumerationMs * 4 / 10.0);
+    std::printf("unchanged scan:      %.1f us CPU per call (every 250 ms: %.4f %% of a core)\n", unchangedUs,
+                unchangedUs * 4 / 1e4);
+
+    // The scan as the desktop link runs it: DevComm's scan slot every 250 ms,
+    // on a serial link with no port chosen. Slices of 5 s alternate between
+    // the scan and the same timer doing nothing, so both see the same load.
+    TestSupport::createDataFolders();
+    Settings::instance()->init();
+    Database::instance()->init();
+    Settings::instance()->setSettings(Settings::UpsCommType, DevComm::COM);
+    Settings::instance()->setSettings(Settings::UpsComPort, QString());
+    DevComm *dev = DevComm::instance();
+
+    bool scanning = true;
+    bool measuring = false;
+    double cpu[2] = {0, 0};  // [0] empty timer, [1] scan
+    double wall[2] = {0, 0};
+    double cpuMark = 0;
+    double wallMark = 0;
+    QTimer scanTimer;
+    QObject::connect(&scanTimer, &QTimer::timeout, dev, [&] {
+        if (scanning)
+            dev->onTimerCOMTimeout();
+    });
+    scanTimer.start(250);
+
+    const int sliceMs = 5000;
+    const int slices = qMax(1, (seconds * 1000 + sliceMs - 1) / sliceMs) * 2;
+    int slice = 0;
+    QTimer sliceTimer;
+    QObject::connect(&sliceTimer, &QTimer::timeout, [&] {
+        const double cpuNow = cpuSeconds();
+        const double wallNow = wallSeconds();
+        if (measuring) {
+            cpu[scanning] += cpuNow - cpuMark;
+            wall[scanning] += wallNow - wallMark;
+            if (++slice == slices)
+                app.quit();
+        }
+        // The first slice fills the port list (a change: the full enumeration
+        // runs on SettleCalls more ticks) and is not counted.
+        measuring = true;
+        scanning = !scanning;
+        cpuMark = cpuSeconds();
+        wallMark = wallSeconds();
+    });
+    sliceTimer.start(qMin(sliceMs, seconds * 1000));
+
+    std::printf("running the port scan every 250 ms for %d s, and an empty timer as long ...\n", seconds);
+    std::fflush(stdout);
+    app.exec();
+
+    const double scanPercent = cpu[1] / wall[1] * 100.0;
+    const double barePercent = cpu[0] / wall[0] * 100.0;
+    const double ownPercent = scanPercent - barePercent;
+    std::printf("timer with the scan: %.2f ms CPU in %.1f s = %.4f %% of a core\n", cpu[1] * 1000, wall[1],
+                scanPercent);
+    std::printf("empty timer:         %.2f ms CPU in %.1f s = %.4f %% of a core (the wake-ups alone)\n",
+                cpu[0] * 1000, wall[0], barePercent);
+    std::printf("the scan's own cost: %.4f %% of a core (target %.1f %%)\n", ownPercent, TargetPercent);
+    if (reportOnly)
+        return 0;
+    if (ownPercent > TargetPercent) {
+        std::printf("FAILED: above the target\n");
+        return 1;
+    }
+    std::printf("passed\n");
+    return 0;
+}
