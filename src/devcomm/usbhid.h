@@ -6,12 +6,30 @@
 
 struct hid_device_;
 typedef struct hid_device_ hid_device;
+struct hid_device_info;
 
-// The HID library as the USB link uses it. usbhid.cpp is the only code that
-// calls the library: the programs link hidapi's libusb backend (the hidraw
-// backend cannot read string descriptors), the USB tests a scripted stand-in
-// that provides the same functions.
+// The HID library as the USB link uses it: usbhid.cpp is the only code that
+// reaches the library, through the table below. The programs use hidapi's
+// libusb backend (the hidraw backend cannot read string descriptors).
 namespace UsbHid {
+
+// The library's entry points, with hidapi's signatures. They are hidapi's
+// own unless a test binds others (tests/fixtures/fakehid.h) before the link
+// to the UPS is made.
+struct Functions
+{
+    int (*init)();
+    int (*exit)();
+    hid_device_info *(*enumerate)(unsigned short vendorId, unsigned short productId);
+    void (*freeEnumeration)(hid_device_info *list);
+    hid_device *(*open)(unsigned short vendorId, unsigned short productId, const wchar_t *serialNumber);
+    void (*close)(hid_device *device);
+    int (*getFeatureReport)(hid_device *device, unsigned char *data, std::size_t length);
+    int (*sendFeatureReport)(hid_device *device, const unsigned char *data, std::size_t length);
+    int (*getIndexedString)(hid_device *device, int index, wchar_t *text, std::size_t maxChars);
+};
+
+void setFunctions(const Functions &functions);
 
 // Starts and ends the library; init is false when it could not start.
 bool init();

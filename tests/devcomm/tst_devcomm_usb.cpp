@@ -91,6 +91,7 @@ private slots:
                                "usb": [[4660, 1, 7], "4660:1", [4660, 0.5], [0, 3],
                                        [70196, 2], [4660, 3], [4660, 4]]})"));
 
+        UsbHid::setFunctions(FakeHid::functions());
         FakeHid::reset();
         FakeHid::addDevice(Vendor, 1);
         FakeHid::addDevice(Vendor, 3);

@@ -41,6 +41,7 @@ private slots:
         Database::instance()->init();
         Alarm::instance()->setMailSink([](const QString &) {});
         QVERIFY(writeTable("{\"usb\": [[4660, 3]]}"));
+        UsbHid::setFunctions(FakeHid::functions());
         FakeHid::reset();
         FakeHid::addDevice(Vendor, 3);
         scriptHealthy();
