@@ -140,7 +140,11 @@ void DevCommPrivate::initUsb()
         qWarning() << "DevComm: the HID library could not start; USB devices may not open";
     loadUsbConfig();
     usbStringIndexes = IdentityStrings;
+#ifndef TOLVANE_SERVICE
     openUsb();
+#endif
+    // The service leaves the device to its first poll step: when the desktop
+    // program runs as the service starts, the device is its alone.
 }
 
 void DevCommPrivate::closeUsb()
@@ -199,6 +203,8 @@ void DevCommPrivate::openUsb()
 
 void DevCommPrivate::releaseUsb()
 {
+    if (hid)
+        UsbHid::close(hid);
     hid = nullptr;
 }
 

@@ -1,7 +1,9 @@
-// The service build of the USB link against the scripted HID library: its
-// own string lengths, a lost adapter that only takes the link offline, the
-// adapter's lost-UPS bit still raising "Communication lost", and the commands
-// of the scheduler and the shutdown service.
+// The service build of the USB link against the scripted HID library: no
+// device before the link starts, its own string lengths, a lost adapter that
+// only takes the link offline, the adapter's lost-UPS bit still raising
+// "Communication lost", the commands of the scheduler and the shutdown
+// service, and the device let go and taken again when the link stops and
+// starts.
 #include "common/testsupport.h"
 #include "usbfixture.h"
 
@@ -46,12 +48,14 @@ private slots:
         FakeHid::addDevice(Vendor, 3);
         scriptHealthy();
         dev = DevComm::instance();
-        QCOMPARE(FakeHid::openHandles(), 1);
+        // Nothing is opened before the link starts.
+        QCOMPARE(FakeHid::openHandles(), 0);
     }
 
     void pollsWithItsOwnStringLengths()
     {
         dev->start(); // one poll step
+        QCOMPARE(FakeHid::openHandles(), 1);
         poll(7);
         QCOMPARE(reads(), QStringList({"s17", "r100", "s18", "r101", "s20", "r1", "s21", "r103", "r1", "r103", "r1",
                                        "r103"}));
@@ -109,6 +113,30 @@ private slots:
         dev->setShutdown(false, 0);
         QCOMPARE(FakeHid::sentReports(), (QList<QByteArray>{QByteArray::fromHex("0201"), QByteArray::fromHex("0202"),
                                                             QByteArray::fromHex("0306"), QByteArray::fromHex("0300")}));
+    }
+
+    // Stopped, the link holds no device and drops commands; started again,
+    // it opens the device at once and does not ask again for what it knows.
+    void stopLetsGoOfTheDevice()
+    {
+        QVERIFY(dev->isOnline());
+        QSignalSpy onlineSpy(dev, &DevComm::onlineChanged);
+        dev->stop();
+        QCOMPARE(FakeHid::openHandles(), 0);
+        QVERIFY(!dev->isOnline());
+        QCOMPARE(onlineSpy.count(), 1);
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+
+        FakeHid::clearCalls();
+        dev->setSelfTest(2, 0);
+        QVERIFY(FakeHid::sentReports().isEmpty());
+        dev->start();
+        QCOMPARE(FakeHid::openHandles(), 1);
+        poll(3);
+        QVERIFY(dev->isOnline());
+        QCOMPARE(reads().filter(QRegularExpression("^s")), QStringList());
+        QVERIFY(!reads().contains("r100") && !reads().contains("r101"));
+        QVERIFY(FakeHid::sentReports().isEmpty());
     }
 
 private:
