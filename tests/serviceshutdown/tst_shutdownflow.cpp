@@ -39,7 +39,7 @@ private slots:
         QVERIFY2(m_x.start(), qPrintable(m_x.errorText()));
         qputenv("DISPLAY", m_x.display().toLatin1());
         m_windows.reset(new X11TestWindows(m_x.display()));
-        X11TestWindows::Spec terminal;
+        X11TestWindows::Props terminal;
         terminal.className = "Terminal";
         terminal.netWmName = QStringLiteral("build log");
         m_windows->create(terminal);
