@@ -150,6 +150,7 @@ private slots:
         QTest::newRow("mains minutes negative") << -1 << 3 << int(M) << 0;
         QTest::newRow("battery low alone") << 5 << 3 << int(B) << 0;
         QTest::newRow("all clear") << 5 << 3 << 0 << 0;
+        QTest::newRow("minutes beyond an int of seconds") << 40000000 << 50000000 << int(M) << 2147483640;
     }
     void countdownLength()
     {
@@ -484,7 +485,7 @@ private slots:
 
         // The command ends at last: now, or once more after the wait ran out.
         QCOMPARE(::kill(-readWhole(pidFile).trimmed().toInt(), SIGKILL), 0);
-        if (execMinutes == 0)
+        if (execMinutes != 1)
             QVERIFY(rig.tickUntil([this] { return m_power.calls > 0; }) > 0);
         else
             rig.tickUntil([] { return false; }, 10);
