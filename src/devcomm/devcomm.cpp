@@ -58,6 +58,12 @@ void DevCommPrivate::startSaveTimer()
     saveTimer->start(int(saveCycle * 1000));
 }
 
+void DevCommPrivate::resetData()
+{
+    megatec->reset();
+    usbDataReset();
+}
+
 void DevCommPrivate::pollStep()
 {
     pollTimer->start(PollIntervalMs);
@@ -75,7 +81,7 @@ void DevCommPrivate::closeCom()
     pollTimer->stop();
     missedCount = 0;
     saveTimer->stop();
-    megatec->reset();
+    resetData();
 #ifndef TOLVANE_SERVICE
     Alarm::instance()->clearAlarm();
     Alarm::instance()->addAlarm(Alarm::CommLost);
@@ -91,7 +97,7 @@ void DevCommPrivate::linkLost()
 {
     missedCount = 0;
     saveTimer->stop();
-    megatec->reset();
+    resetData();
 #ifndef TOLVANE_SERVICE
     Alarm::instance()->clearAlarm();
     Alarm::instance()->addAlarm(Alarm::CommLost);

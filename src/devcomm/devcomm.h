@@ -35,6 +35,30 @@ public:
     };
     Q_ENUM(CommunicationType)
 
+    // Feature reports of the USB adapter (byte 0 of each report).
+    enum UsbReportId {
+        UsbReportStatus = 1,    // read, 21 bytes
+        UsbReportSelfTest = 2,  // write, 2 bytes
+        UsbReportShutdown = 3,  // write, 2 bytes
+        UsbReportBuzzer = 4,    // write, 2 bytes
+        UsbReportVersion = 100, // read, 6 bytes
+        UsbReportRating = 101,  // read, 10 bytes
+        UsbReportFault = 103,   // read, 29 bytes
+        UsbReportBaud = 200,    // write, 5 bytes
+    };
+
+    // String descriptors of the USB adapter that hold the UPS's identity.
+    enum UsbStringIndex {
+        UsbStringSerial = 17,
+        UsbStringCompany = 18,
+        UsbStringModel = 20,
+        UsbStringVersion = 21,
+    };
+#ifndef TOLVANE_SERVICE
+    Q_ENUM(UsbReportId)
+    Q_ENUM(UsbStringIndex)
+#endif
+
     // A saveCycle outside this range (seconds) is read as DefaultSaveCycle.
     static constexpr unsigned int MinSaveCycle = 1;
     static constexpr unsigned int MaxSaveCycle = 3600;

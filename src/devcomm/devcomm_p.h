@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class Megatec;
 class QTimer;
 class Settings;
@@ -41,6 +43,8 @@ public:
     // The first answer after the link was offline.
     void linkBack();
     void startSaveTimer();
+    // Megatec::reset, and the USB side asks again for what the reset zeroed.
+    void resetData();
     static unsigned int checkedSaveCycle(const QVariant &stored);
 
     // --- serial transport (devcommserial.cpp) ---
@@ -63,6 +67,19 @@ public:
     // In the destructor: closes the device and ends the library.
     void closeUsb();
     void pollUsb();
+    void loadUsbConfig();
+    void openUsb();
+    // The open device is no longer enumerated.
+    void usbGone();
+    // UpsData was zeroed: the identity strings and ratings are asked again.
+    void usbDataReset();
+    void getUsbString(int index, char *dest, int len);
+    void parseUsbReport(const unsigned char *buf, int len);
+    void parseUsbStatus(const unsigned char *buf, int len);
+    void parseUsbVersion(const unsigned char *buf, int len);
+    void parseUsbRating(const unsigned char *buf, int len);
+    void parseUsbFault(const unsigned char *buf, int len);
+    void sendUsbReport(std::initializer_list<quint8> report);
     // Commands on a USB link; dropped while no device is open.
     void usbSelfTest(int type, int time);
     void usbShutdown(bool shutdown, int time);
@@ -96,6 +113,9 @@ public:
     QString comPortName;
     QList<quint8> usbReportIds;
     QJsonArray usbIds;
+    // Report ids already warned about (odd length or unknown) since the
+    // device was opened, so a misbehaving adapter does not flood the log.
+    QList<quint8> usbReportsWarned;
     // The name given to the port object at the last attempt to open it.
     QString comOpenName;
 };

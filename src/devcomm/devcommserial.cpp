@@ -49,7 +49,7 @@ void DevCommPrivate::pollCom()
     const QByteArray command = megatec->nextCommand();
     if (serial->write(command) < 0) {
         qWarning() << "DevComm: writing to serial port" << comOpenName << "failed:" << serial->errorString();
-        megatec->reset();
+        resetData();
         serial->close();
         return;
     }
@@ -78,7 +78,7 @@ void DevCommPrivate::onComError(QSerialPort::SerialPortError error)
 #ifdef TOLVANE_SERVICE
     // Nobody is there to choose the port again: the poll steps go on and
     // open it once it is back.
-    megatec->reset();
+    resetData();
     serial->close();
 #else
     // As a port that vanished from the list: closed until chosen again.
