@@ -53,6 +53,28 @@ unsigned int DevCommPrivate::checkedSaveCycle(const QVariant &stored)
     return unsigned(value);
 }
 
+void DevCommPrivate::loadSerialSettings()
+{
+    const QVariant storedBaud = settings->getSettings(Settings::UpsBaudRate);
+    baud = storedBaud.toInt();
+    if (baud <= 0) {
+        if (!baudWarned)
+            qWarning() << "DevComm: stored baud rate" << storedBaud.toString() << "is not usable; using 2400";
+        baudWarned = true;
+        baud = 2400;
+    } else {
+        baudWarned = false;
+    }
+    commType = settings->getSettings(Settings::UpsCommType).toInt();
+    comPortName = settings->getSettings(Settings::UpsComPort).toString();
+
+    serial->setBaudRate(baud, QSerialPort::AllDirections);
+    serial->setParity(QSerialPort::NoParity);
+    serial->setDataBits(QSerialPort::Data8);
+    serial->setFlowControl(QSerialPort::NoFlowControl);
+    serial->setStopBits(QSerialPort::OneStop);
+}
+
 void DevCommPrivate::startSaveTimer()
 {
     saveTimer->start(int(saveCycle * 1000));
@@ -140,21 +162,7 @@ bool DevCommPrivate::openLink(int type, const QString &devName)
 
 DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this))
 {
-    d->baud = d->settings->getSettings(Settings::UpsBaudRate).toInt();
-    if (d->baud <= 0) {
-        qWarning() << "DevComm: stored baud rate" << d->settings->getSettings(Settings::UpsBaudRate).toString()
-                   << "is not usable; using 2400";
-        d->baud = 2400;
-    }
-    d->commType = d->settings->getSettings(Settings::UpsCommType).toInt();
-    d->comPortName = d->settings->getSettings(Settings::UpsComPort).toString();
-
-    d->serial->setBaudRate(d->baud, QSerialPort::AllDirections);
-    d->serial->setParity(QSerialPort::NoParity);
-    d->serial->setDataBits(QSerialPort::Data8);
-    d->serial->setFlowControl(QSerialPort::NoFlowControl);
-    d->serial->setStopBits(QSerialPort::OneStop);
-
+    d->loadSerialSettings();
     d->initUsb();
 
     d->saveCycle = DevCommPrivate::checkedSaveCycle(d->settings->getSettings(Settings::UpsDataSaveCycle));
@@ -186,12 +194,34 @@ DevComm *DevComm::instance()
 
 void DevComm::start()
 {
+#ifdef TOLVANE_SERVICE
+    d->commType = d->settings->getSettings(Settings::UpsCommType).toInt();
+    if (d->stopped) {
+        d->stopped = false;
+        const int dropped = d->megatec->dropUserCommands();
+        if (dropped > 0)
+            qInfo() << "DevComm:" << dropped << "UPS command(s) queued while the link was stopped were dropped";
+    }
+    d->pollStep();
+#else
     const int type = d->settings->getSettings(Settings::UpsCommType).toInt();
     d->openLink(type, d->comPortName);
-#ifndef TOLVANE_SERVICE
     d->portScanTimer->start(PortScanIntervalMs);
 #endif
 }
+
+#ifdef TOLVANE_SERVICE
+void DevComm::stop()
+{
+    d->stopped = true;
+    d->pollTimer->stop();
+    d->releaseUsb();
+    d->serial->close();
+    d->missedCount = 0;
+    // The save timer goes on; it writes nothing while the link is offline.
+    d->megatec->reset();
+}
+#endif
 
 UpsData *DevComm::upsData()
 {

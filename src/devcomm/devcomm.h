@@ -68,8 +68,17 @@ public:
     ~DevComm() override;
 
     // Opens the link named by the stored type and port (and, in the desktop
-    // program, starts the 250 ms serial port scan).
+    // program, starts the 250 ms serial port scan). In the service program it
+    // polls at once; the port is opened by the poll steps with the settings
+    // read anew for each attempt, and user commands that waited while the
+    // link was stopped are dropped.
     void start();
+#ifdef TOLVANE_SERVICE
+    // Lets go of the link (the desktop program takes it over): polling stops,
+    // the USB device and the serial port are closed and the UPS reads offline.
+    // No alarm is raised.
+    void stop();
+#endif
     UpsData *upsData();
 
     unsigned int saveCycle() const;

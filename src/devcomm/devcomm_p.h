@@ -46,6 +46,9 @@ public:
     // Megatec::reset, and the USB side asks again for what the reset zeroed.
     void resetData();
     static unsigned int checkedSaveCycle(const QVariant &stored);
+    // Baud rate, link type and port name from the settings, and the line
+    // settings of the serial port.
+    void loadSerialSettings();
 
     // --- serial transport (devcommserial.cpp) ---
 
@@ -66,6 +69,8 @@ public:
     void initUsb();
     // In the destructor: closes the device and ends the library.
     void closeUsb();
+    // Closes an open device and forgets it; the library stays.
+    void releaseUsb();
     void pollUsb();
     void loadUsbConfig();
     void openUsb();
@@ -100,6 +105,12 @@ public:
     int missedCount = 0;
     unsigned int saveCycle = 0;
     int baud = 2400;
+    // The stored baud rate was unusable at the last read (warned once).
+    bool baudWarned = false;
+#ifdef TOLVANE_SERVICE
+    // stop() ran: user commands queued since then are dropped at start().
+    bool stopped = false;
+#endif
     quint16 vid = 0;
     quint16 pid = 0;
     bool usbVersionKnown = false;

@@ -32,6 +32,12 @@ bool DevCommPrivate::isNoPort(const QString &name)
 void DevCommPrivate::pollCom()
 {
     if (!serial->isOpen()) {
+#ifdef TOLVANE_SERVICE
+        // Each attempt takes the port, speed and link type the settings name now.
+        loadSerialSettings();
+        if (commType != DevComm::COM)
+            return; // the next poll step takes the USB side
+#endif
         if (isNoPort(comPortName))
             return;
         comOpenName = comPortName;

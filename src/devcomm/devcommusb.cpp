@@ -197,6 +197,11 @@ void DevCommPrivate::openUsb()
     }
 }
 
+void DevCommPrivate::releaseUsb()
+{
+    hid = nullptr;
+}
+
 void DevCommPrivate::pollUsb()
 {
     if (!hid) {

@@ -169,6 +169,14 @@ void Settings::init()
     d->writeDefaults(true, {EMailReceiver});
 }
 
+void Settings::reload()
+{
+    // Nothing of this process is pending (every write syncs at once), so the
+    // sync only takes in the file as it now stands.
+    if (d->settings)
+        d->settings->sync();
+}
+
 QString Settings::dataPath() const
 {
     return d->dataPath;

@@ -53,6 +53,9 @@ public:
     ~Settings() override;
 
     void init();
+    // Reads the settings file again when it changed on disk since it was last
+    // read (another program saved it); writes nothing.
+    void reload();
     QString dataPath() const;
 
     // The data root rule: programDir when <programDir>/log/info.txt can be

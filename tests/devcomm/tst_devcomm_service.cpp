@@ -1,6 +1,7 @@
 // The service build of the link against the UPS simulator: it polls and saves
-// like the desktop program, marks a lost link only offline, and a port that
-// goes away is opened again once it is back.
+// like the desktop program, marks a lost link only offline, a port that goes
+// away is opened again once it is back, and the link can be stopped (handed to
+// the desktop program) and started again with the settings of that moment.
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 
@@ -9,7 +10,10 @@
 #include "devcomm/devcomm.h"
 #include "settings/settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 
 namespace {
@@ -18,6 +22,26 @@ int rowCount(const QString &table)
 {
     QSqlQuery query(QStringLiteral("select count(*) from %1").arg(table));
     return query.next() ? query.value(0).toInt() : -1;
+}
+
+// Whether this process has the serial device behind `link` open.
+bool holdsPort(const QString &link)
+{
+    const QString device = QFileInfo(link).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+            return true;
+    }
+    return false;
+}
+
+void storeSetting(const QString &key, const QVariant &value)
+{
+    QSettings file(TestSupport::dataRoot() + "/cfg/config.cfg", QSettings::IniFormat);
+    file.setValue(key, value);
+    file.sync();
+    Settings::instance()->reload();
 }
 
 } // namespace
@@ -95,6 +119,75 @@ private slots:
         QVERIFY(ups.appear());
         QVERIFY(waitOnline(8000));
         QVERIFY(!ups.commands().isEmpty());
+    }
+
+    void stopLetsGoWithoutAlarm()
+    {
+        QVERIFY(waitOnline(6000));
+        QVERIFY(holdsPort(ups.portName()));
+        const QList<int> alarmsBefore = Alarm::instance()->alarmCodes();
+        QSignalSpy online(dev, &DevComm::onlineChanged);
+        QSignalSpy data(dev, &DevComm::devDataChanged);
+
+        dev->stop();
+        QVERIFY(!dev->isOnline());
+        QCOMPARE(online.count(), 1);
+        QCOMPARE(online.at(0).at(0).toBool(), false);
+        QCOMPARE(data.count(), 1);
+        QVERIFY(!holdsPort(ups.portName()));
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+        QCOMPARE(Alarm::instance()->alarmCodes(), alarmsBefore);
+
+        // Nothing is written to the UPS or to the readings while stopped.
+        QVERIFY(ups.clearLog());
+        TestSupport::clearTables();
+        QTest::qWait(1700);
+        QVERIFY(ups.commands().isEmpty());
+        QCOMPARE(rowCount("device_data"), 0);
+        QCOMPARE(rowCount("alarm"), 0);
+    }
+
+    // A self-test and an output-off queued while the desktop program held the
+    // link would reach the UPS late: they are dropped when the link starts.
+    void commandsQueuedWhileStoppedAreDropped()
+    {
+        QVERIFY(!dev->isOnline());
+        dev->setSelfTest(2, 0);
+        dev->setShutdown(true, 5);
+        QVERIFY(ups.clearLog());
+        dev->start();
+        QVERIFY(waitOnline(6000));
+        QVERIFY(ups.waitForCommands(8, 6000));
+        for (const QByteArray &command : ups.commands())
+            QVERIFY2(!command.startsWith('T') && !command.startsWith('S'), command.constData());
+
+        // A command given while the link runs goes out.
+        dev->setSelfTest(2, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ups.commands().contains("T"), 3000);
+        QVERIFY(holdsPort(ups.portName()));
+    }
+
+    // The port named in the settings when the link starts again is the one
+    // that is opened.
+    void startTakesTheStoredPort()
+    {
+        UpsSimulator other;
+        QVERIFY(other.start());
+        dev->stop();
+        storeSetting("ups/comPort", other.portName());
+        QVERIFY(ups.clearLog());
+        dev->start();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
+        QVERIFY(holdsPort(other.portName()));
+        QVERIFY(!holdsPort(ups.portName()));
+        QVERIFY(ups.commands().isEmpty());
+        QVERIFY(!other.commands().isEmpty());
+
+        dev->stop();
+        storeSetting("ups/comPort", ups.portName());
+        dev->start();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
+        QVERIFY(holdsPort(ups.portName()));
     }
 };
 

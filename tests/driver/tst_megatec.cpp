@@ -192,6 +192,22 @@ private slots:
             QCOMPARE(m.nextCommand(), QByteArray(bytes));
     }
 
+    // Dropping the waiting user commands keeps the place in the polling cycle.
+    void dropUserCommands()
+    {
+        Megatec m;
+        QCOMPARE(m.nextCommand(), QByteArray("BT\r"));
+        m.setSelfTest(Megatec::CmdSC10S, 0);
+        m.setShutdown(true, 5);
+        m.setBuzzer();
+        QCOMPARE(m.dropUserCommands(), 3);
+        QCOMPARE(m.dropUserCommands(), 0);
+        for (const char *bytes : {"BP\r", "NQU\r", "F\r", "I\r", "Q1\r", "A1\r", "BT\r"})
+            QCOMPARE(m.nextCommand(), QByteArray(bytes));
+        m.setSelfTest(Megatec::CmdSC10S, 0);
+        QCOMPARE(m.nextCommand(), QByteArray("T\r"));
+    }
+
     void userCommands_data()
     {
         QTest::addColumn<int>("status");

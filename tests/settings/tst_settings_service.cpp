@@ -26,6 +26,33 @@ private slots:
         QCOMPARE(settings->getSettings(Settings::ShutdownExecTime).toInt(), 1);
     }
 
+    // Another program rewrites the file: the store goes on answering from what
+    // it read until reload(), which takes the file in as it stands and writes
+    // nothing back (no defaults for keys the other program left out).
+    void reloadTakesInTheRewrittenFile()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        const QString path = TestSupport::dataRoot() + "/cfg/config.cfg";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[ups]\ncomPort=/dev/ttyUSB7\nsaveCycle=5\n");
+        file.close();
+        const QByteArray written = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QCOMPARE(settings->getSettings(Settings::UpsComPort).toString(), QString());
+        settings->reload();
+        QCOMPARE(settings->getSettings(Settings::UpsComPort).toString(), QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(settings->getSettings(Settings::UpsDataSaveCycle).toInt(), 5);
+        QVERIFY(!settings->getSettings(Settings::EMailServerPort).isValid());
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), written);
+    }
+
     void offersNothingToTheInterface()
     {
         const QMetaObject *meta = Settings::instance()->metaObject();

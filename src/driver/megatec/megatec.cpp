@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QtMath>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -275,6 +276,22 @@ void Megatec::setSelfTest(int type, int time)
     default:
         break;
     }
+}
+
+int Megatec::dropUserCommands()
+{
+    // The polling queries carry the ids of their replies; every other id is a
+    // command of the user, the scheduler or the shutdown countdown.
+    static const int queries[] = {CmdQueryBase, CmdQueryDevInfo, CmdQueryRatingInfo,
+                                  CmdBrenkBT,   CmdBrenkBP,      CmdBrenkA1,         CmdBrenkNqu};
+    const int before = d->commandQueue.size();
+    d->commandQueue.erase(std::remove_if(d->commandQueue.begin(), d->commandQueue.end(),
+                                         [](const QueuedCommand &entry) {
+                                             return std::find(std::begin(queries), std::end(queries), entry.cmd)
+                                                    == std::end(queries);
+                                         }),
+                          d->commandQueue.end());
+    return before - d->commandQueue.size();
 }
 
 // ---------------------------------------------------------------- replies

@@ -90,6 +90,9 @@ public:
     void setBuzzer();
     void setShutdown(bool shutdown, int time);
     void setSelfTest(int type, int time);
+    // Takes the user commands that are still waiting off the queue (the link
+    // was stopped: they would reach the UPS late); the number taken off.
+    int dropUserCommands();
 
     // Bytes of one serial read; true when a reply of the expected form was parsed.
     bool recvData(const QByteArray &data);
