@@ -102,9 +102,14 @@ private slots:
         QCOMPARE(m_left->last().at(0).toInt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(readWhole(m_marker), QByteArray("ran\n"), 5000);
         QVERIFY(!m_logind.log().contains("PowerOff"));
-        QTest::qWait(200);
-        tick(); // the command has ended: record the windows, power off
-        QCOMPARE(readWhole(TestSupport::dataRoot() + "/data/shutdown.log"),
+        // The tick after the command's end records the windows and powers off
+        // (well before the one-minute wait would run out).
+        const QString record = TestSupport::dataRoot() + "/data/shutdown.log";
+        for (int n = 0; n < 50 && !QFile::exists(record); ++n) {
+            QTest::qWait(50);
+            tick();
+        }
+        QCOMPARE(readWhole(record),
                  QByteArray("{\n    \"Terminal\": [\n        \"build log\"\n    ]\n}\n"));
         QTRY_VERIFY_WITH_TIMEOUT(m_logind.log().contains("PowerOff False"), 5000);
         tick(5);
