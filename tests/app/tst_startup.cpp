@@ -136,7 +136,10 @@ private:
 
     static void stop(QProcess *process)
     {
-        ::kill(pid_t(process->processId()), SIGCONT);
+        if (process->state() == QProcess::NotRunning)
+            return;
+        if (process->processId() > 0)
+            ::kill(pid_t(process->processId()), SIGCONT);  // a stopped process cannot take SIGTERM
         process->terminate();
         if (!process->waitForFinished(5000)) {
             process->kill();
