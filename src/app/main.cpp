@@ -1,8 +1,17 @@
+#include "crashdump/crashdump.h"
 #include "database/database.h"
+#include "devcomm/devcomm.h"
 #include "log/messagelog.h"
+#include "models/listmodelemailuser.h"
+#include "qmlregistration/qmlregistration.h"
+#include "serviceemail/serviceemail.h"
+#include "servicescheduletask/listmodelscheduletask.h"
+#include "servicescheduletask/servicescheduletask.h"
+#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
+#include "singleinstance/singleapplication.h"
+#include "translator/translator.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLocale>
@@ -16,17 +25,22 @@ namespace {
 
 const char kAppName[] = "Tolvane Pro 2";
 const char kAppVersion[] = "v1.0.17";
+const int kMessageTimeoutMs = 5000;
 
+// The data folders below the data root. They are made with their parents: on
+// a first start the per-user data root itself does not exist yet.
 void createDataDirectories()
 {
     const QString root = Settings::instance()->dataPath();
     for (const char *folder : {"/log", "/cfg", "/data", "/data/self_test", "/log/output"}) {
         const QString path = root + QLatin1String(folder);
         if (!QDir(path).exists())
-            QDir().mkdir(path);
+            QDir().mkpath(path);
     }
 }
 
+// The font that ships beside the program, at 9 points; without it the
+// platform's default font stays.
 void setApplicationFont()
 {
     const int id = QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath()
@@ -41,6 +55,18 @@ void setApplicationFont()
     QApplication::setFont(font);
 }
 
+// Another start of the program asked for the window: bring it up, also from
+// the tray (hidden) or from the task bar (minimised).
+void bringToFront(QQuickView &view)
+{
+    qInfo("Another start of the program: showing the window");
+    if (view.windowStates() & Qt::WindowMinimized)
+        view.setWindowStates(view.windowStates() & ~Qt::WindowMinimized);
+    view.show();
+    view.raise();
+    view.requestActivate();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,46 +74,72 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppName));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kAppVersion));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#ifdef Q_OS_WIN
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+#endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    SingleApplication app(argc, argv);
+
+    // A second start only hands over to the running instance; it touches no
+    // file below the data root.
+    if (app.isRunning())
+        return app.sendMessage(QString(), kMessageTimeoutMs) ? 0 : 1;
 
     createDataDirectories();
     setApplicationFont();
+    installCrashHandler();
     installMessageHandler();
     QLocale::setDefault(QLocale::c());
 
     Settings::instance()->init();
     Database::instance()->init();
 
-    int exitCode = -1;
-    {
-        QQuickView view;
-        view.setFlags(Qt::Window | Qt::FramelessWindowHint);
-        QQmlContext *context = view.rootContext();
-        context->setContextProperty(QStringLiteral("appVersion"), QString::fromUtf8(kAppVersion));
-        context->setContextProperty(QStringLiteral("appName"), QString::fromUtf8(kAppName));
-        context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
-        context->setContextProperty(QStringLiteral("window"), &view);
-        context->setContextProperty(QStringLiteral("appDir"), QCoreApplication::applicationDirPath());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
-        if (!view.rootObject()) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                            QStringLiteral("Load configuration failed!"), QMessageBox::Ok);
-            box.exec();
-            return -1;
-        }
-        QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
+    // Destroyed in the reverse order: the view (with its engine), then the
+    // scheduler, then the application object.
+    ServiceScheduleTask scheduler;
+    scheduler.start();
+    ServiceShutdown::instance()->start();
 
-        const bool hidden = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-srv");
-        if (hidden) {
-            view.hide();
-        } else {
-            view.raise();
-            view.show();
-        }
-        exitCode = app.exec();
+    QQuickView view;
+    view.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    registerQmlTypes();
+
+    QQmlContext *context = view.rootContext();
+    context->setContextProperty(QStringLiteral("appVersion"), QString::fromUtf8(kAppVersion));
+    context->setContextProperty(QStringLiteral("appName"), QString::fromUtf8(kAppName));
+    context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
+    context->setContextProperty(QStringLiteral("listModelScheduleTask"), scheduler.model());
+    context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
+    context->setContextProperty(QStringLiteral("window"), &view);
+    context->setContextProperty(QStringLiteral("appDir"), QCoreApplication::applicationDirPath());
+
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
+    if (!view.rootObject()) {
+        qWarning("Load configuration failed!");
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                        QStringLiteral("Load configuration failed!"), QMessageBox::Ok);
+        box.exec();
+        return -1;
     }
-    return exitCode;
+
+    QObject::connect(&app, &SingleApplication::messageReceived, &view, [&view] { bringToFront(view); });
+    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
+
+    Translator::instance()->setEngine(view.engine());
+    Translator::instance()->init();
+
+    DevComm::instance()->start();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool hidden = arguments.size() > 1 && arguments.at(1) == QLatin1String("-srv");
+    if (hidden) {
+        view.hide();
+    } else {
+        view.raise();
+        view.show();
+    }
+    qInfo("%s %s started, window %s", kAppName, kAppVersion, hidden ? "hidden" : "shown");
+
+    return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,19 @@ constexpr int UpsOffAt[] = {10, 2};
 
 constexpr quint8 MainsFaultBit = 0x01;
 constexpr quint8 BattLowBit = 0x02;
+
+// A countdown of `minutes`: 10 s for 0 or less, and no more than an int holds
+// (a stored value out of range must not wrap into a negative countdown).
+int countdownSeconds(int minutes)
+{
+    return minutes > 0 ? std::min(minutes, std::numeric_limits<int>::max() / 60) * 60 : ShortestCountdown;
+}
+
+// The wait for the command file: none (0) for 0 or less.
+int waitSeconds(int minutes)
+{
+    return std::clamp(minutes, 0, std::numeric_limits<int>::max() / 60) * 60;
+}
 
 } // namespace
 
@@ -134,15 +148,14 @@ void ServiceShutdownPrivate::decide(quint8 status)
         // The battery runs low during a mains failure that was already taken:
         // a running countdown is shortened to the battery-low minutes.
         lastFault |= BattLowBit;
-        const int seconds = battLowOffTime > 0 ? battLowOffTime * 60 : ShortestCountdown;
-        countdown = std::min(countdown, seconds);
+        countdown = std::min(countdown, countdownSeconds(battLowOffTime));
         return;
     } else {
         return;
     }
 
     if (mains || battLow) {
-        const int seconds = minutes > 0 ? minutes * 60 : ShortestCountdown;
+        const int seconds = countdownSeconds(minutes);
         if (countdown == 0) {
             active = true;
             beginCountdown(seconds);
@@ -232,7 +245,7 @@ void ServiceShutdown::startShutdown(int minutes)
 {
     if (d->countdown > 0)
         return;
-    const int seconds = minutes > 0 ? minutes * 60 : ShortestCountdown;
+    const int seconds = countdownSeconds(minutes);
     d->beginCountdown(seconds);
     emit shutdownStarted(seconds);
 }
@@ -271,7 +284,7 @@ void ServiceShutdown::onTimerTimeout()
         --d->countdown;
         if (d->countdown == 0) {
             if (d->execEnable) {
-                d->execWait = d->execTime * 60;
+                d->execWait = waitSeconds(d->execTime);
                 d->startCommandRun();
             } else {
                 osOffDue = true;

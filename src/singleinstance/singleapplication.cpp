@@ -33,7 +33,9 @@ public:
     std::unique_ptr<QLocalServer> server;
     int state = -1;  // -1 undecided, 0 first instance, 1 another instance runs
 
-    QString serverName() const { return QStringLiteral("tolvane-") + id; }
+    // A full path, so that the socket lies beside the lock file in the user's
+    // own runtime folder and not under a shared, guessable name in /tmp.
+    QString serverName() const { return runtimeDir() + QStringLiteral("/tolvane-") + id + QStringLiteral(".sock"); }
 };
 
 SingleApplication::SingleApplication(int &argc, char **argv)

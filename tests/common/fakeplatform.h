@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -54,7 +55,9 @@ public:
 };
 
 // Records each run. While held, run() blocks (as a command that has not ended)
-// until release() lets one run end.
+// until release() lets one run end. threads() gives the thread of each run; it
+// reads null once that thread object is gone (a ShutDownTask deletes itself
+// after its end has been delivered).
 class FakeCommandRunner : public CommandRunner
 {
 public:
@@ -71,7 +74,7 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             m_files.append(file);
-            m_threads.append(QThread::currentThread());
+            m_threads.append(QPointer<QThread>(QThread::currentThread()));
         }
         if (held)
             m_gate.acquire();
@@ -85,7 +88,7 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_files;
     }
-    QList<QThread *> threads() const
+    QList<QPointer<QThread>> threads() const
     {
         QMutexLocker lock(&m_mutex);
         return m_threads;
@@ -97,6 +100,6 @@ public:
 private:
     mutable QMutex m_mutex;
     QStringList m_files;
-    QList<QThread *> m_threads;
+    QList<QPointer<QThread>> m_threads;
     QSemaphore m_gate;
 };

@@ -15,7 +15,7 @@
 class X11TestWindows
 {
 public:
-    struct Spec
+    struct Props
     {
         // WM_CLASS is written as "<instance>\0<className>\0" when className is set.
         std::optional<QByteArray> className;
@@ -56,20 +56,20 @@ public:
 
     // Creates (and maps, unless told not to) a window; returns once the
     // server has done it.
-    xcb_window_t create(const Spec &spec)
+    xcb_window_t create(const Props &props)
     {
         const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, spec.parent ? spec.parent : m_root,
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, props.parent ? props.parent : m_root,
                           0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        if (spec.className) {
-            const QByteArray value = spec.instance + '\0' + *spec.className + '\0';
+        if (props.className) {
+            const QByteArray value = props.instance + '\0' + *props.className + '\0';
             setProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, value);
         }
-        if (spec.netWmName)
-            setProperty(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), spec.netWmName->toUtf8());
-        if (spec.wmName)
-            setProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, spec.wmName->toLatin1());
-        if (spec.mapped)
+        if (props.netWmName)
+            setProperty(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), props.netWmName->toUtf8());
+        if (props.wmName)
+            setProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, props.wmName->toLatin1());
+        if (props.mapped)
             xcb_map_window(m_connection, window);
         m_windows.append(window);
         sync();

@@ -2,17 +2,30 @@
 #include "platform/processlist.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // The process table is the real /proc: the test starts processes with
-// chosen names from copies of a small program.
+// chosen names from copies of a small program. The names are made unique per
+// run ("wendra" itself may run beside the tests), from a stem of 7 letters.
+namespace {
+QString uniqueStem()
+{
+    QString stem;
+    for (int i = 0; i < 7; ++i)
+        stem += QChar('a' + QRandomGenerator::global()->bounded(26));
+    return stem;
+}
+} // namespace
+
 class TestProcessList : public QObject
 {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+    const QString m_stem = uniqueStem();
 
     QString programNamed(const QString &name)
     {
@@ -28,12 +41,14 @@ private slots:
         QTest::addColumn<QString>("runs");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("running");
-        QTest::newRow("same name") << "wendra" << "wendra" << true;
-        QTest::newRow("asked in capitals") << "wendra" << "WENDRA" << true;
-        QTest::newRow("runs in capitals") << "WENDRA" << "wendra" << true;
-        QTest::newRow("longer name") << "wendra2" << "wendra" << false;
-        QTest::newRow("shorter name") << "wendr" << "wendra" << false;
-        QTest::newRow("with a suffix") << "wendra.exe" << "wendra" << false;
+        const QString stem = m_stem;
+        const QString upper = stem.toUpper();
+        QTest::newRow("same name") << stem << stem << true;
+        QTest::newRow("asked in capitals") << stem << upper << true;
+        QTest::newRow("runs in capitals") << upper << stem << true;
+        QTest::newRow("longer name") << stem + "2" << stem << false;
+        QTest::newRow("shorter name") << stem.left(6) << stem << false;
+        QTest::newRow("with a suffix") << stem + ".exe" << stem << false;
     }
     void namesAndCase()
     {
@@ -53,20 +68,21 @@ private slots:
 
     void zombiesDoNotCount()
     {
-        const QByteArray path = QFile::encodeName(programNamed(QStringLiteral("wendra")));
+        const QByteArray path = QFile::encodeName(programNamed(m_stem));
+        const QByteArray name = m_stem.toLatin1();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::execl(path.constData(), "wendra", "0", static_cast<char *>(nullptr));
+            ::execl(path.constData(), name.constData(), "0", static_cast<char *>(nullptr));
             ::_exit(127);
         }
         QVERIFY(child > 0);
-        // Wait for it to exit without reaping it: it stays a zombie named wendra.
+        // Wait for it to exit without reaping it: it stays a zombie of that name.
         siginfo_t info = {};
         QCOMPARE(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
         QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
         QVERIFY(stat.open(QIODevice::ReadOnly));
-        QVERIFY(stat.readAll().contains("(wendra) Z"));
-        QCOMPARE(ProcProcessList().isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+        QVERIFY(stat.readAll().contains("(" + name + ") Z"));
+        QCOMPARE(ProcProcessList().isRunning(m_stem), ProcessList::Answer::NotRunning);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
     }
@@ -79,10 +95,10 @@ private slots:
         ProcProcessList list;
         QProcess shell;
         shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QStringLiteral("read line; exec \"$0\" 30"), programNamed("wendra")});
+                    {QStringLiteral("-c"), QStringLiteral("read line; exec \"$0\" 30"), programNamed(m_stem)});
         QVERIFY(shell.waitForStarted());
         for (quint64 look = 0; look < ProcProcessList::YoungLooks + 2; ++look)
-            QCOMPARE(list.isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+            QCOMPARE(list.isRunning(m_stem), ProcessList::Answer::NotRunning);
 
         shell.write("go\n");
         const QString commPath = QStringLiteral("/proc/%1/comm").arg(shell.processId());
@@ -90,24 +106,24 @@ private slots:
             QFile file(commPath);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(comm(), QByteArray("wendra\n"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(comm(), m_stem.toLatin1() + '\n', 5000);
         quint64 looks = 1;
-        while (list.isRunning(QStringLiteral("wendra")) != ProcessList::Answer::Running
+        while (list.isRunning(m_stem) != ProcessList::Answer::Running
                && looks <= ProcProcessList::RecheckEvery)
             ++looks;
         QVERIFY2(looks <= ProcProcessList::RecheckEvery, "not found by exec");
-        QCOMPARE(list.isRunning(QStringLiteral("WENDRA")), ProcessList::Answer::Running);
+        QCOMPARE(list.isRunning(m_stem.toUpper()), ProcessList::Answer::Running);
 
         ::kill(pid_t(shell.processId()), SIGKILL);
         siginfo_t info = {};
         QCOMPARE(::waitid(P_PID, id_t(shell.processId()), &info, WEXITED | WNOWAIT), 0);
-        QCOMPARE(list.isRunning(QStringLiteral("wendra")), ProcessList::Answer::NotRunning);
+        QCOMPARE(list.isRunning(m_stem), ProcessList::Answer::NotRunning);
         shell.waitForFinished();
     }
 
     void unreadableTableIsUnknown()
     {
-        QCOMPARE(ProcProcessList(m_dir.path() + "/missing").isRunning(QStringLiteral("wendra")),
+        QCOMPARE(ProcProcessList(m_dir.path() + "/missing").isRunning(m_stem),
                  ProcessList::Answer::Unknown);
     }
 };

@@ -3,7 +3,7 @@
 #include "common/xvfbserver.h"
 #include "platform/x11windowlist.h"
 
-using Spec = X11TestWindows::Spec;
+using Props = X11TestWindows::Props;
 
 Q_DECLARE_METATYPE(WindowInfo)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
@@ -47,21 +47,21 @@ private slots:
     {
         X11TestWindows x(m_server.display());
         QVERIFY(x.isConnected());
-        Spec first;
+        Props first;
         first.className = "First";
         first.wmName = "one";
         const xcb_window_t parent = x.create(first);
-        Spec hidden;
+        Props hidden;
         hidden.className = "Hidden";
         hidden.wmName = "not mapped";
         hidden.mapped = false;
         x.create(hidden);
-        Spec child;
+        Props child;
         child.className = "Child";
         child.wmName = "inside one";
         child.parent = parent;
         x.create(child);
-        Spec second;
+        Props second;
         second.className = "Second";
         second.instance = "second-instance";
         second.wmName = "two";
@@ -102,22 +102,22 @@ private slots:
         QFETCH(std::optional<QString>, wmName);
         QFETCH(WindowInfo, expected);
         X11TestWindows x(m_server.display());
-        Spec spec;
-        spec.className = className;
-        spec.instance = instance;
-        spec.netWmName = netWmName;
-        spec.wmName = wmName;
-        x.create(spec);
+        Props props;
+        props.className = className;
+        props.instance = instance;
+        props.netWmName = netWmName;
+        props.wmName = wmName;
+        x.create(props);
         QCOMPARE(listNow(), QVector<WindowInfo>{expected});
     }
 
     void readsLongTitlesFarEnough()
     {
         X11TestWindows x(m_server.display());
-        Spec spec;
-        spec.className = QByteArray(300, 'c');
-        spec.netWmName = QString(20000, QLatin1Char('t'));
-        x.create(spec);
+        Props props;
+        props.className = QByteArray(300, 'c');
+        props.netWmName = QString(20000, QLatin1Char('t'));
+        x.create(props);
         const QVector<WindowInfo> windows = listNow();
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows.at(0).className, QString(300, QLatin1Char('c')));
@@ -128,16 +128,16 @@ private slots:
     void followsAWindowManagersStack()
     {
         X11TestWindows x(m_server.display());
-        Spec minimised;
+        Props minimised;
         minimised.className = "Managed";
         minimised.wmName = "minimised";
         minimised.mapped = false;
         const xcb_window_t a = x.create(minimised);
-        Spec front;
+        Props front;
         front.className = "Managed";
         front.wmName = "in front";
         const xcb_window_t b = x.create(front);
-        Spec frame;
+        Props frame;
         frame.className = "Frame";
         frame.wmName = "not a client";
         x.create(frame);
@@ -151,10 +151,10 @@ private slots:
     void noDisplayGivesAnEmptyList()
     {
         X11TestWindows x(m_server.display());
-        Spec spec;
-        spec.className = "There";
-        spec.wmName = "but unseen";
-        x.create(spec);
+        Props props;
+        props.className = "There";
+        props.wmName = "but unseen";
+        x.create(props);
         qunsetenv("DISPLAY");
         QTest::ignoreMessage(QtInfoMsg, "No X display: no open windows to list");
         QVERIFY(listNow().isEmpty());

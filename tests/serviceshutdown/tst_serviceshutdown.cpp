@@ -8,6 +8,7 @@
 #include <QMetaProperty>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -63,6 +64,19 @@ struct Rig
     {
         for (int i = 0; i < count; ++i)
             service->onTimerTimeout();
+    }
+
+    // Ticks every 50 ms (letting the event loop deliver a command run's end)
+    // until done() holds; the number of ticks taken, or -1 after maxTicks.
+    int tickUntil(const std::function<bool()> &done, int maxTicks = 50)
+    {
+        for (int n = 1; n <= maxTicks; ++n) {
+            QTest::qWait(50);
+            tick();
+            if (done())
+                return n;
+        }
+        return -1;
     }
 
     static QList<int> values(const QSignalSpy &spy)
@@ -136,6 +150,7 @@ private slots:
         QTest::newRow("mains minutes negative") << -1 << 3 << int(M) << 0;
         QTest::newRow("battery low alone") << 5 << 3 << int(B) << 0;
         QTest::newRow("all clear") << 5 << 3 << 0 << 0;
+        QTest::newRow("minutes beyond an int of seconds") << 40000000 << 50000000 << int(M) << 2147483640;
     }
     void countdownLength()
     {
@@ -435,8 +450,8 @@ private slots:
         rig.tick(10);
         QTRY_COMPARE_WITH_TIMEOUT(readWhole(marker), QByteArray("ran\n"), 5000);
         QCOMPARE(m_power.calls, 0);
-        QTest::qWait(200); // the run's end arrives through the event loop
-        rig.tick();
+        // Well before the one-minute wait runs out.
+        QVERIFY(rig.tickUntil([this] { return m_power.calls > 0; }) > 0);
         QCOMPARE(m_power.calls, 1);
         rig.tick(70);
         QCOMPARE(m_power.calls, 1);
@@ -468,12 +483,12 @@ private slots:
         rig.tick(200);
         QCOMPARE(m_power.calls, execMinutes == 1 ? 1 : 0);
 
-        // The command ends at last.
+        // The command ends at last: now, or once more after the wait ran out.
         QCOMPARE(::kill(-readWhole(pidFile).trimmed().toInt(), SIGKILL), 0);
-        QTest::qWait(300);
-        rig.tick();
-        QCOMPARE(m_power.calls, 1);
-        rig.tick(5);
+        if (execMinutes != 1)
+            QVERIFY(rig.tickUntil([this] { return m_power.calls > 0; }) > 0);
+        else
+            rig.tickUntil([] { return false; }, 10);
         QCOMPARE(m_power.calls, 1);
     }
 
@@ -491,7 +506,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);
         rig.link.report(0); // mains back: cancelled while the command runs
         runner.release();
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(runner.threads().at(0).isNull(), 5000);
         rig.tick(5);
         QCOMPARE(m_power.calls, 0);
 
@@ -499,14 +514,32 @@ private slots:
         rig.link.report(M);
         rig.tick(300);
         QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 2, 5000);
-        QTest::qWait(200);
         rig.tick(5);
         QCOMPARE(m_power.calls, 0);
         runner.release();
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(runner.threads().at(1).isNull(), 5000);
         rig.tick();
         QCOMPARE(m_power.calls, 1);
         QCOMPARE(runner.files(), (QStringList{"/opt/end.sh", "/opt/end.sh"}));
+    }
+
+    void commandEndAfterTheWaitPowersOffNoMore()
+    {
+        FakeCommandRunner runner;
+        runner.held = true;
+        Config config;
+        config.exec = true;
+        config.execMinutes = 1;
+        config.execFile = "/opt/slow.sh";
+        Rig rig(config);
+        rig.service->startShutdown(0);
+        rig.tick(69); // the wait runs out in the sixtieth tick of the run
+        QCOMPARE(m_power.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);
+        runner.release();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.threads().at(0).isNull(), 5000);
+        rig.tick(5);
+        QCOMPARE(m_power.calls, 1);
     }
 
 private:

@@ -67,8 +67,11 @@ private slots:
         QCOMPARE(sentAt, (QList<int>{1, 9}));
         QCOMPARE(link.calls.first(), FakeShutdownLink::Call(true, 2));
         QTRY_COMPARE_WITH_TIMEOUT(readWhole(m_marker), QByteArray("ran\n"), 5000);
-        QTest::qWait(200);
-        service.onTimerTimeout();
+        // The command's end arrives through the event loop; the next tick acts on it.
+        for (int n = 0; n < 50 && power.calls == 0; ++n) {
+            QTest::qWait(50);
+            service.onTimerTimeout();
+        }
         QCOMPARE(power.calls, 1);
         QCOMPARE(readWhole(TestSupport::dataRoot() + "/data/shutdown.log"),
                  QByteArray("{\n    \"Console\": [\n        \"root\"\n    ]\n}\n"));

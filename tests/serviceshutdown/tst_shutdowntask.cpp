@@ -40,6 +40,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(runner.files(), QStringList{file}, 5000);
         QVERIFY(runner.threads().at(0) != QThread::currentThread());
+        QCOMPARE(runner.threads().at(0).data(), static_cast<QThread *>(task.data()));
         QVERIFY(messages.contains(QtInfoMsg, "Execute command file: \"/opt/some dir/run \\\"me\\\".sh\""));
         QTest::qWait(50);
         QVERIFY(task && task->isRunning());

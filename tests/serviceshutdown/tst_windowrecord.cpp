@@ -8,16 +8,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-using Spec = X11TestWindows::Spec;
+using Props = X11TestWindows::Props;
 
 namespace {
 
-Spec window(const QByteArray &className, const QString &title)
+Props window(const QByteArray &className, const QString &title)
 {
-    Spec spec;
-    spec.className = className;
-    spec.wmName = title;
-    return spec;
+    Props props;
+    props.className = className;
+    props.wmName = title;
+    return props;
 }
 
 } // namespace
@@ -50,17 +50,17 @@ private slots:
         x.create(window("Alpha", QString(300, QLatin1Char('T'))));
         x.create(window(QByteArray(200, 'K'), "long class"));
         x.create(window("\xdcn\xef", QString::fromUtf8("\xc3\xbc title")));
-        Spec smile;
+        Props smile;
         smile.className = "Alpha";
         smile.netWmName = QString::fromUtf8("\xf0\x9f\x98\x80 smile");
         x.create(smile);
-        Spec hidden = window("Alpha", "hidden");
+        Props hidden = window("Alpha", "hidden");
         hidden.mapped = false;
         x.create(hidden);
-        Spec untitled;
+        Props untitled;
         untitled.className = "Empty";
         x.create(untitled);
-        Spec classless;
+        Props classless;
         classless.wmName = "classless";
         x.create(classless);
 
@@ -105,7 +105,7 @@ private slots:
         if (!display)
             qunsetenv("DISPLAY");
         X11TestWindows x(m_server.display());
-        Spec hidden = window("Hidden", "hidden");
+        Props hidden = window("Hidden", "hidden");
         hidden.mapped = false;
         x.create(hidden);
         QVERIFY(WindowRecord::save(recordPath()));

@@ -1,8 +1,10 @@
+#include "alarm/alarm.h"
 #include "common/testsupport.h"
 #include "settings/settings.h"
 #include "translator/translator.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -34,6 +36,11 @@ private slots:
     void loadingDuringRetranslation();
     void shippedTranslations_data();
     void shippedTranslations();
+    void shippedTranslationsFollowSources();
+    void shippedTexts_data();
+    void shippedTexts();
+    void shippedAlarmTexts_data();
+    void shippedAlarmTexts();
 
 private:
     void store(const QVariant &autoFlag, const QVariant &type);
@@ -65,6 +72,48 @@ QString languageText(int language)
         return fixtureText(QLocale::system().name());
     return fixtureText(QString::fromLatin1(names[language]));
 }
+
+// "context: source" of every message of a .ts file, in file order.
+QStringList messageKeys(const QString &path)
+{
+    QStringList keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            keys << context + QLatin1String(": ") + xml.readElementText();
+    }
+    return keys;
+}
+
+QString shippedQm(const QString &name)
+{
+    return QStringLiteral(TOLVANE_BIN_DIR "/translations/") + name + QStringLiteral(".qm");
+}
+
+// Installs a shipped translation for the lifetime of the object.
+class ShippedTranslation
+{
+public:
+    explicit ShippedTranslation(const QString &name) : m_loaded(m_qm.load(shippedQm(name)))
+    {
+        if (m_loaded)
+            QCoreApplication::installTranslator(&m_qm);
+    }
+    ~ShippedTranslation() { QCoreApplication::removeTranslator(&m_qm); }
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTranslator m_qm;
+    bool m_loaded;
+};
 
 } // namespace
 
@@ -317,7 +366,115 @@ void TestTranslator::shippedTranslations()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 
     QTranslator qm;
-    QVERIFY(qm.load(QStringLiteral(TOLVANE_BIN_DIR "/translations/") + name + QStringLiteral(".qm")));
+    QVERIFY(qm.load(shippedQm(name)));
+}
+
+// The shipped .ts files hold exactly the texts of the sources: a text added to
+// the sources without running tools/update-translations (and translating it)
+// fails here.
+void TestTranslator::shippedTranslationsFollowSources()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList copies;
+    const QDir shippedDir(QStringLiteral(TOLVANE_SOURCE_DIR "/translations"));
+    for (const QString &file : shippedDir.entryList({QStringLiteral("*.ts")}, QDir::Files)) {
+        copies << dir.filePath(file);
+        QVERIFY(QFile::copy(shippedDir.filePath(file), copies.last()));
+    }
+    QVERIFY(!copies.isEmpty());
+    QProcess update;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUPDATE"), QStringLiteral(TOLVANE_LUPDATE));
+    update.setProcessEnvironment(env);
+    update.start(QStringLiteral(TOLVANE_SOURCE_DIR "/tools/update-translations"), copies);
+    QVERIFY2(update.waitForFinished(60000), qPrintable(update.errorString()));
+    QVERIFY2(update.exitStatus() == QProcess::NormalExit && update.exitCode() == 0,
+             update.readAllStandardError().constData());
+
+    for (const QString &copy : qAsConst(copies)) {
+        const QStringList before = messageKeys(shippedDir.filePath(QFileInfo(copy).fileName()));
+        const QStringList after = messageKeys(copy);
+        QVERIFY(!before.isEmpty());
+        QStringList added;
+        for (const QString &key : after) {
+            if (!before.contains(key))
+                added << key;
+        }
+        QStringList gone;
+        for (const QString &key : before) {
+            if (!after.contains(key))
+                gone << key;
+        }
+        QVERIFY2(added.isEmpty() && gone.isEmpty(),
+                 qPrintable(QStringLiteral("%1 is not up to date (run tools/update-translations);\nnew: %2\ngone: %3")
+                                .arg(QFileInfo(copy).fileName(), added.join(QLatin1String(" | ")),
+                                     gone.join(QLatin1String(" | ")))));
+    }
+}
+
+void TestTranslator::shippedTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const char *context, const char *source, const char *expected) {
+        QTest::addRow("%s %s: %s", name, context, source)
+            << QString::fromLatin1(name) << QByteArray(context) << QByteArray(source) << QString::fromUtf8(expected);
+    };
+    row("zh_CN", "ServiceEMail", "UPS Alarm", "UPS告警");
+    row("fr_FR", "ServiceEMail", "sending failed", "échec de l'envoi");
+    row("ru_RU", "ServiceEMail", "Daily Report", "Ежедневный отчёт");
+    row("ru_RU", "ServiceEMail", "Temperature(℃)", "Температура (℃)");
+    row("zh_CN", "TableModelDevData", "Input Voltage(V)", "输入电压(V)");
+    row("fr_FR", "TableModelDevData", "UPS Load(%)", "Charge de l'ASI (%)");
+    row("ru_RU", "TableModelAlarm", "Alarm", "Аварийный сигнал");
+    row("fr_FR", "DevComm", "None", "Aucun");
+    // A text looked up in a context that does not hold it stays as it is.
+    row("fr_FR", "ServiceEMail", "Input voltage fault", "Input voltage fault");
+    row("zh_CN", "Alarm", "UPS Alarm", "UPS Alarm");
+}
+
+void TestTranslator::shippedTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, expected);
+    ShippedTranslation shipped(name);
+    QVERIFY(shipped.loaded());
+    QCOMPARE(QCoreApplication::translate(context.constData(), source.constData()), expected);
+}
+
+// Alarm texts as the alarm list, the mails and the history show them.
+void TestTranslator::shippedAlarmTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zh_CN mains fault") << "zh_CN" << int(Alarm::MainsFault) << QString::fromUtf8("输入电压故障");
+    QTest::newRow("fr_FR mains fault") << "fr_FR" << int(Alarm::MainsFault) << QString::fromUtf8("Défaut de tension d'entrée");
+    QTest::newRow("ru_RU mains fault") << "ru_RU" << int(Alarm::MainsFault)
+                                       << QString::fromUtf8("Неисправность входного напряжения");
+    QTest::newRow("zh_CN cleared") << "zh_CN" << 0x10000 + 1 + 500 << QString::fromUtf8("已恢复：输入电压高");
+    QTest::newRow("fr_FR cleared") << "fr_FR" << 0x10000 + 1 + 500 << QString::fromUtf8("Rétabli : Tension d'entrée haute");
+    QTest::newRow("ru_RU cleared") << "ru_RU" << 0x20000 + 69 + 500 << QString::fromUtf8("Устранено: Конец разряда батареи");
+    QTest::newRow("fr_FR degrees") << "fr_FR" << 0x20000 + 118
+                                   << QString::fromUtf8("Température ambiante >40℃ ou < -20℃");
+    QTest::newRow("zh_CN degrees") << "zh_CN" << 0x10000 + 130 << QString::fromUtf8("电池过温(充电时>50℃)");
+}
+
+void TestTranslator::shippedAlarmTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    ShippedTranslation shipped(name);
+    QVERIFY(shipped.loaded());
+    QCOMPARE(Alarm::instance()->alarmText(code), expected);
 }
 
 TOLVANE_TEST_MAIN(TestTranslator)

@@ -1,0 +1,1 @@
+// Anchor of the targets that only build precompiled headers.

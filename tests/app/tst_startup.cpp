@@ -1,0 +1,286 @@
+// Starts the desktop program as a user would, on a private X server, each run
+// in a data root and runtime folder of its own, and looks at what it leaves
+// below the data root, in its log and on the screen.
+#include "app/programwindows.h"
+#include "common/testsupport.h"
+#include "common/xvfbserver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const char kAppName[] = "Tolvane Pro 2";
+const int kStartTimeoutMs = 15000;
+
+// One user's world for the program: the per-user data folder it falls back to
+// and the runtime folder where the single-instance guard lives.
+struct UserHome
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+
+    QString dataRoot() const { return data.path() + QLatin1Char('/') + QLatin1String(kAppName); }
+
+    QString logText() const
+    {
+        QString text;
+        const QDir logDir(dataRoot() + QStringLiteral("/log"));
+        for (const QString &name : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+            QFile file(logDir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+};
+
+// Every file and folder below a folder, with sizes, to see that a run changed nothing.
+QStringList snapshot(const QString &folder)
+{
+    QStringList entries;
+    QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        entries << info.fileName() + QLatin1Char(':') + QString::number(info.isDir() ? -1 : info.size());
+        if (info.isDir())
+            for (const QString &inner : snapshot(info.filePath()))
+                entries << info.fileName() + QLatin1Char('/') + inner;
+    }
+    return entries;
+}
+
+QStringList tablesOf(const QString &databaseFile)
+{
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name"), db);
+            while (query.next())
+                tables << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    return tables;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private:
+    XvfbServer m_xvfb;
+    std::unique_ptr<ProgramWindows> m_windows;
+    QList<QProcess *> m_running;
+
+    QProcessEnvironment environment(const UserHome &home) const
+    {
+        return environment(home.data.path(), home.runtime.path());
+    }
+
+    QProcessEnvironment environment(const QString &dataHome, const QString &runtime) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataHome);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        return env;
+    }
+
+    // Starts a running instance and waits for its start-up line in the log.
+    QProcess *startFirst(const UserHome &home, const QStringList &arguments = {})
+    {
+        auto *process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessEnvironment(environment(home));
+        process->start(QStringLiteral(WENDRA), arguments);
+        m_running << process;
+        if (!process->waitForStarted(5000))
+            return nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        while (!home.logText().contains(QStringLiteral(" started, window "))) {
+            if (process->state() != QProcess::Running || clock.elapsed() > kStartTimeoutMs)
+                return nullptr;
+            QTest::qWait(50);
+        }
+        return process;
+    }
+
+    // A later start of the program; its exit code, or -2 when it hangs.
+    int startSecond(const QProcessEnvironment &env, const QStringList &arguments = {})
+    {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(WENDRA), arguments);
+        if (!second.waitForFinished(kStartTimeoutMs)) {
+            second.kill();
+            second.waitForFinished(5000);
+            return -2;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
+    }
+
+    static void stop(QProcess *process)
+    {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        if (process->processId() > 0)
+            ::kill(pid_t(process->processId()), SIGCONT);  // a stopped process cannot take SIGTERM
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QDir(QStringLiteral(TOLVANE_BIN_DIR "/log")).exists())
+            QSKIP("build/bin/log exists, so the program would keep its data there; remove it to run this test");
+        QVERIFY2(m_xvfb.start(), qPrintable(m_xvfb.errorText()));
+        m_windows.reset(new ProgramWindows(m_xvfb.display(), QByteArrayLiteral("wendra")));
+        QVERIFY(m_windows->isConnected());
+    }
+
+    void cleanup()
+    {
+        for (QProcess *process : qAsConst(m_running))
+            stop(process);
+        qDeleteAll(m_running);
+        m_running.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(m_windows->windows().isEmpty(), 5000);
+    }
+
+    void cleanupTestCase() { m_windows.reset(); }
+
+    // A first start in a fresh data root makes its folders, the settings file
+    // with its defaults, the database and the day's log.
+    void firstStartPreparesTheDataRoot()
+    {
+        UserHome home;
+        QVERIFY(!QDir(home.dataRoot()).exists());
+        QVERIFY(startFirst(home));
+
+        const QString root = home.dataRoot();
+        for (const char *folder : {"log", "cfg", "data", "data/self_test", "log/output"})
+            QVERIFY2(QDir(root + QLatin1Char('/') + QLatin1String(folder)).exists(), folder);
+
+        QSettings config(root + QStringLiteral("/cfg/config.cfg"), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("ups/saveCycle")).toInt(), 60);
+        QCOMPARE(config.value(QStringLiteral("email/dailyTime")).toString(), QStringLiteral("12:00:00"));
+        QVERIFY(!config.contains(QStringLiteral("email/receiver")));
+
+        QCOMPARE(tablesOf(root + QStringLiteral("/data/wendra.db")),
+                 QStringList({"alarm", "device_data", "email_user", "log_self_test", "schedule_task"}));
+
+        // One log file, named by the date of the run.
+        const QStringList logs = QDir(root + QStringLiteral("/log")).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        const QDate logDate = QDate::fromString(logs.first().chopped(4), QStringLiteral("yyyy-MM-dd"));
+        QVERIFY2(logDate.isValid() && logDate.daysTo(QDate::currentDate()) <= 1, qPrintable(logs.first()));
+        const QString log = home.logText();
+        QVERIFY(log.contains(QStringLiteral("] Information: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
+        QVERIFY2(!log.contains(QStringLiteral("qrc:/qml/")), qPrintable(log));
+
+        // The window of the interface is on the screen.
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+    }
+
+    // Only "-srv", exactly and as the first argument, starts hidden. Whatever
+    // the state, a later start exits with 0, changes nothing below its data
+    // root and brings the window up.
+    void secondStartShowsTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("no argument") << QStringList() << false;
+        QTest::newRow("-srv") << QStringList({"-srv"}) << true;
+        QTest::newRow("-SRV") << QStringList({"-SRV"}) << false;
+        QTest::newRow("-srv second") << QStringList({"x", "-srv"}) << false;
+    }
+
+    void secondStartShowsTheWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hidden);
+        UserHome home;
+        QVERIFY(startFirst(home, arguments));
+        QVERIFY(home.logText().contains(hidden ? QStringLiteral(" started, window hidden\r\n")
+                                               : QStringLiteral(" started, window shown\r\n")));
+        if (hidden) {
+            // Give the event loop time to map a window it should not map.
+            QTest::qWait(500);
+            QCOMPARE(m_windows->viewableTitles(), QStringList());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+        }
+
+        // The second start shares the guard (same user, same runtime folder)
+        // but sees a data folder of its own, which must stay as it is.
+        QTemporaryDir otherData;
+        QCOMPARE(startSecond(environment(otherData.path(), home.runtime.path()), arguments), 0);
+        QCOMPARE(snapshot(otherData.path()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+        QVERIFY(home.logText().contains(
+            QStringLiteral("] Information: Another start of the program: showing the window\r\n")));
+    }
+
+    // The running instance is stopped and never answers: the later start
+    // gives up after its time-out and exits with 1.
+    void unansweredPeerGivesOne()
+    {
+        UserHome home;
+        QProcess *first = startFirst(home, {QStringLiteral("-srv")});
+        QVERIFY(first);
+        ::kill(pid_t(first->processId()), SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(startSecond(environment(home)), 1);
+        QVERIFY(clock.elapsed() >= 4500);
+    }
+
+    // A root document without a visual root object: the warning box, and exit
+    // code -1 once it is closed. The store and the database were set up first.
+    void loadFailureShowsTheBox()
+    {
+        UserHome home;
+        auto *process = new QProcess(this);
+        m_running << process;
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessEnvironment(environment(home));
+        process->start(QStringLiteral(WENDRA_NOROOT), QStringList());
+        QVERIFY(process->waitForStarted(5000));
+
+        ProgramWindows boxes(m_xvfb.display(), QByteArrayLiteral("wendra_noroot"));
+        QVERIFY(boxes.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.viewableWindow(QStringLiteral("Warning")) != 0, kStartTimeoutMs);
+        QCOMPARE(boxes.viewableTitles(), QStringList({"Warning"}));
+        QVERIFY(home.logText().contains(QStringLiteral("] Warning: Load configuration failed!\r\n")));
+        QVERIFY(!home.logText().contains(QStringLiteral(" started, window ")));
+        QVERIFY(QFile::exists(home.dataRoot() + QStringLiteral("/cfg/config.cfg")));
+        QCOMPARE(tablesOf(home.dataRoot() + QStringLiteral("/data/wendra.db")).size(), 5);
+
+        boxes.close(boxes.viewableWindow(QStringLiteral("Warning")));
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(qint8(process->exitCode()), qint8(-1));
+    }
+};
+
+TOLVANE_TEST_MAIN_IMPL(QCoreApplication, TestStartup)
+#include "tst_startup.moc"
