@@ -63,8 +63,9 @@ class HandOver(unittest.TestCase):
 
         self.desktop.end()
         started = time.monotonic()
+        self.assertTrue(wait_for(lambda: self.root.holds(self.ups.device), HAND_OVER_SECONDS + 3))
+        self.assertLess(time.monotonic() - started, HAND_OVER_SECONDS)
         self.assertTrue(self.online(self.ups))
-        self.assertLess(time.monotonic() - started, HAND_OVER_SECONDS + 1.0)
 
     def test_no_port_while_the_desktop_program_runs_at_start(self):
         self.desktop = DesktopStandIn(self.root.dir)
