@@ -89,7 +89,12 @@ ServiceBackend *ServiceBackend::instance()
 
 QString ServiceBackend::desktopProcessName()
 {
-    return QStringLiteral("wendra");
+    // TOLVANE_DESKTOP_PROCESS_NAME names another process, so that tests on a
+    // shared machine need not meet each other's stand-ins.
+    static const QString name = qEnvironmentVariableIsEmpty("TOLVANE_DESKTOP_PROCESS_NAME")
+                                    ? QStringLiteral("wendra")
+                                    : qEnvironmentVariable("TOLVANE_DESKTOP_PROCESS_NAME");
+    return name;
 }
 
 void ServiceBackend::start()

@@ -20,7 +20,8 @@ public:
     static ServiceBackend *instance();
     ~ServiceBackend() override;
 
-    // The process name of the desktop program.
+    // The process name of the desktop program: "wendra", unless the
+    // environment variable TOLVANE_DESKTOP_PROCESS_NAME names another.
     static QString desktopProcessName();
 
     // Looks for the desktop program, starts the link unless it runs (and

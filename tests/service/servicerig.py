@@ -1,14 +1,15 @@
 """What the service program's process tests share: a program folder that is its
 own data root, the UPS simulator (tests/fixtures/upssim.py), the SMTP peer
 (tests/fixtures/smtpserver.py), a logind stand-in on a private bus, a stand-in
-desktop program named wendra, and a look at which serial device a process has
-open."""
+desktop program, and a look at which serial device a process has open."""
 import json
 import os
+import random
 import shutil
 import signal
 import socket
 import sqlite3
+import string
 import subprocess
 import tempfile
 import threading
@@ -190,11 +191,17 @@ class LogindBus:
         self.bus.stdout.close()
 
 
+# The name the services of these tests watch for in place of "wendra", unique
+# to this run: stand-ins and desktop programs of other test runs on the same
+# machine are no concern of theirs.
+DESKTOP_NAME = "".join(random.choice(string.ascii_lowercase) for _ in range(7))
+
+
 class DesktopStandIn:
-    """A process named wendra (a copy of sleep) for as long as it lives."""
+    """A process named DESKTOP_NAME (a copy of sleep) for as long as it lives."""
 
     def __init__(self, folder):
-        self.path = os.path.join(folder, "wendra")
+        self.path = os.path.join(folder, DESKTOP_NAME)
         if not os.path.exists(self.path):
             shutil.copy2("/bin/sleep", self.path)
         self.proc = subprocess.Popen([self.path, "600"])
@@ -224,7 +231,8 @@ class ServiceRoot:
     def env(self):
         return dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "elsewhere"),
                     XDG_RUNTIME_DIR=os.path.join(self.dir, "run"),
-                    TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"), **self.extra_env)
+                    TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"),
+                    TOLVANE_DESKTOP_PROCESS_NAME=DESKTOP_NAME, **self.extra_env)
 
     def start(self, *args):
         with open(self.output, "ab") as out:

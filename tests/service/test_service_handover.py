@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""tolvanesvc -e and the desktop program: a stand-in process named wendra takes
-the simulated UPS's port from the service and gives it back; a stop request
-while online ends the service cleanly; what the desktop program changed in the
-settings file and the schedule while it ran is what the service uses after it."""
+"""tolvanesvc -e and the desktop program: a stand-in process (a copy of sleep
+under the name the service watches for) takes the simulated UPS's port from
+the service and gives it back; a stop request while online ends the service
+cleanly; what the desktop program changed in the settings file and the
+schedule while it ran is what the service uses after it."""
 import datetime
 import signal
 import sys
