@@ -1,0 +1,87 @@
+// Runs the interface tests written in QML (tests/qml/tst_*.qml) against the
+// documents built into the program, with the program's own objects behind
+// them: the "Wendra" module, the context properties the desktop program sets,
+// and a data root of the test's own.
+//
+// Every warning the QML engine raises while a test file runs (a binding that
+// fails, a property that does not exist, a document that does not load) fails
+// the run, whether the test file checks for it or not.
+
+#include "common/testsupport.h"
+#include "database/database.h"
+#include "qmlregistration/qmlregistration.h"
+#include "models/listmodelemailuser.h"
+#include "serviceemail/serviceemail.h"
+#include "servicescheduletask/listmodelscheduletask.h"
+#include "servicescheduletask/servicescheduletask.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QtQuickTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::atomic<int> qmlWarnings{0};
+
+class InterfaceSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        TestSupport::createDataFolders();
+        Settings::instance()->init();
+        Database::instance()->init();
+        registerQmlTypes();
+        m_scheduler = std::make_unique<ServiceScheduleTask>();
+    }
+
+    // The same context properties as the desktop program's view.
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+            qmlWarnings += warnings.size();
+        });
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
+        context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
+        context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
+        context->setContextProperty(QStringLiteral("listModelScheduleTask"), m_scheduler->model());
+        context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
+        // The test runner owns the window; documents must cope with none.
+        context->setContextProperty(QStringLiteral("window"), QVariant::fromValue<QObject *>(nullptr));
+        context->setContextProperty(QStringLiteral("appDir"), QCoreApplication::applicationDirPath());
+    }
+
+    void cleanupTestCase() { m_scheduler.reset(); }
+
+private:
+    std::unique_ptr<ServiceScheduleTask> m_scheduler;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    TestSupport::prepare(home);
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tolvane-test"));
+
+    InterfaceSetup setup;
+    const int failures = quick_test_main_with_setup(argc, argv, "interface", TOLVANE_QML_TESTS, &setup);
+    if (qmlWarnings > 0) {
+        fprintf(stderr, "FAIL: the QML engine raised %d warning(s), see above\n", int(qmlWarnings));
+        return failures + 1;
+    }
+    return failures;
+}
+
+#include "tst_interface.moc"
