@@ -804,6 +804,51 @@
     </message>
 </context>
 <context>
+    <name>MainFooterMenuForm.ui</name>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Appareil</translation>
+    </message>
+    <message>
+        <source>Schedule Task</source>
+        <translation>Tâches planifiées</translation>
+    </message>
+    <message>
+        <source>UPS Control</source>
+        <translation>Commande ASI</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Historical Data</source>
+        <translation>Historique</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PopupCurrentAlarm</name>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ServiceEMail</name>
     <message>
         <source>Date</source>
@@ -914,6 +959,29 @@
     <message>
         <source>Temperature(℃)</source>
         <translation>Température (℃)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>UPS Conneted</source>
+        <translation>ASI connectée</translation>
+    </message>
+    <message>
+        <source>UPS Disconnect</source>
+        <translation>ASI déconnectée</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Shutdown event activated!</source>
+        <translation>Événement d&apos;arrêt activé !</translation>
     </message>
 </context>
 </TS>

@@ -804,6 +804,51 @@
     </message>
 </context>
 <context>
+    <name>MainFooterMenuForm.ui</name>
+    <message>
+        <source>Alarm</source>
+        <translation>Тревоги</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
+        <source>Schedule Task</source>
+        <translation>Расписание</translation>
+    </message>
+    <message>
+        <source>UPS Control</source>
+        <translation>Управление ИБП</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Historical Data</source>
+        <translation>История</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PopupCurrentAlarm</name>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ServiceEMail</name>
     <message>
         <source>Date</source>
@@ -914,6 +959,29 @@
     <message>
         <source>Temperature(℃)</source>
         <translation>Температура (℃)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>UPS Conneted</source>
+        <translation>ИБП подключён</translation>
+    </message>
+    <message>
+        <source>UPS Disconnect</source>
+        <translation>ИБП отключён</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Показать</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Shutdown event activated!</source>
+        <translation>Запущено событие выключения!</translation>
     </message>
 </context>
 </TS>

@@ -804,6 +804,51 @@
     </message>
 </context>
 <context>
+    <name>MainFooterMenuForm.ui</name>
+    <message>
+        <source>Alarm</source>
+        <translation>告警</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Schedule Task</source>
+        <translation>计划任务</translation>
+    </message>
+    <message>
+        <source>UPS Control</source>
+        <translation>UPS控制</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Historical Data</source>
+        <translation>历史数据</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>PopupCurrentAlarm</name>
+    <message>
+        <source>Sure</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>ServiceEMail</name>
     <message>
         <source>Date</source>
@@ -914,6 +959,29 @@
     <message>
         <source>Temperature(℃)</source>
         <translation>温度(℃)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>UPS Conneted</source>
+        <translation>UPS已连接</translation>
+    </message>
+    <message>
+        <source>UPS Disconnect</source>
+        <translation>UPS未连接</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Shutdown event activated!</source>
+        <translation>关机事件已触发！</translation>
     </message>
 </context>
 </TS>
