@@ -28,13 +28,15 @@ Rectangle {
                 id: listView
                 objectName: "listViewSettings"
                 anchors.fill: parent
+                // The names are translated where they are shown, so that they
+                // follow a change of language.
                 model: ListModel {
-                    ListElement { name: qsTr("Common Param.") }
-                    ListElement { name: qsTr("E-Mail") }
-                    ListElement { name: qsTr("Shutdown") }
+                    ListElement { name: QT_TR_NOOP("Common Param.") }
+                    ListElement { name: QT_TR_NOOP("E-Mail") }
+                    ListElement { name: QT_TR_NOOP("Shutdown") }
                 }
                 delegate: SettingsListDelegate {
-                    textContent: name
+                    textContent: qsTr(name)
                 }
             }
         }
