@@ -31,7 +31,7 @@ TestCase {
     function createPanel() {
         var component = Qt.createComponent("qrc:/qml/MainPanelDev.qml")
         compare(component.status, Component.Ready, component.errorString())
-        var panel = createTemporaryObject(component, testCase)
+        var panel = createTemporaryObject(component, testCase.parent)
         verify(panel !== null)
         var tabs = [panel.devData.tabMimic, panel.devData.tabDial, panel.devData.tabItem,
                     panel.devData.tabChart, panel.devData.tabInfo]
