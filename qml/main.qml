@@ -1,29 +1,120 @@
-import QtQuick 2.12
+import QtQuick 2.7
+import QtQml 2.12
+import QtQuick.Window 2.2
+import Qt.labs.platform 1.0
 import Wendra 1.0
 
-// Placeholder window content until the interface documents arrive: the
-// program's name and a few live values read through the module's singletons.
+// Root of the window: a frameless view with its own title bar, dragged by any
+// spot that no control takes; closing sends it to the tray icon.
 Rectangle {
-    width: 1024
-    height: 680
-    color: "#1f2a36"
+    id: root
+    width: 972
+    height: 660
+    visible: true
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
+    // `window` is the view the program sets; there is none under test.
+    function showWindow() {
+        if (!window)
+            return
+        window.show()
+        window.raise()
+    }
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            color: "white"
-            font.pixelSize: 24
-            text: appName + " " + appVersion
+    // Declared first, so every item below lies above it and keeps its own
+    // presses; what is left drags the window.
+    MouseArea {
+        id: dragArea
+        objectName: "dragArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+
+        property point clickPos: Qt.point(0, 0)
+
+        onPressed: clickPos = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: {
+            if (!window)
+                return
+            var dx = mouse.x - clickPos.x
+            var dy = mouse.y - clickPos.y
+            window.setX(window.x + dx)
+            window.setY(window.y + dy)
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            color: "#c8d2dc"
-            font.pixelSize: 16
-            text: (DevComm.devData["devOnline"] ? "UPS online" : "UPS offline")
-                  + "  |  " + Alarm.alarmNum + " current alarm(s)"
+    }
+
+    MainForm {
+        id: mainForm
+        objectName: "mainForm"
+        anchors.fill: parent
+
+        header.onWindowMinimize: {
+            if (window)
+                window.showMinimized()
+        }
+        // The program keeps running behind the tray icon.
+        header.onWindowClose: {
+            if (window)
+                window.hide()
+        }
+        // Keep the panel and the footer on the same page, whichever moved.
+        panel.onCurrentIndexChanged: footerMenu.currentIndex = panel.currentIndex
+        footerMenu.onCurrentIndexChanged: panel.currentIndex = footerMenu.currentIndex
+    }
+
+    PopupCurrentAlarm {
+        id: popupCurrentAlarm
+        objectName: "popupCurrentAlarm"
+    }
+
+    SystemTrayIcon {
+        id: systemTray
+        objectName: "systemTray"
+        visible: true
+        iconSource: "qrc:/res/image/" + appIcon
+        tooltip: DevComm.devData["devOnline"] ? qsTr("UPS Conneted") : qsTr("UPS Disconnect")
+
+        onActivated: {
+            if (reason === SystemTrayIcon.DoubleClick)
+                root.showWindow()
+            else if (reason === SystemTrayIcon.Context)
+                trayMenu.open()
+        }
+    }
+
+    Menu {
+        id: trayMenu
+        objectName: "trayMenu"
+
+        MenuItem {
+            objectName: "menuItemShow"
+            text: qsTr("Show")
+            onTriggered: root.showWindow()
+        }
+        MenuSeparator {
+        }
+        MenuItem {
+            objectName: "menuItemQuit"
+            text: qsTr("Quit")
+            onTriggered: Qt.quit()
+        }
+    }
+
+    MsgDialog {
+        id: msgDialog
+        objectName: "msgDialog"
+        textMsg: qsTr("Shutdown event activated!")
+        imageType: GlobalDataDef.MsgDialogWarning
+        buttons: GlobalDataDef.MsgDialogButtonSure
+    }
+
+    // A countdown that starts brings the window forward with a warning; a
+    // cancelled one (0 s) does neither.
+    Connections {
+        target: ServiceShutdown
+        function onShutdownStarted(sec) {
+            if (sec > 0) {
+                root.showWindow()
+                msgDialog.open()
+            }
         }
     }
 }
