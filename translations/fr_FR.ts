@@ -1169,4 +1169,329 @@
             <translation>Événement d'arrêt activé !</translation>
         </message>
     </context>
+    <context>
+        <name>MainPanelSettings</name>
+        <message>
+            <source>Common Param.</source>
+            <translation>Param. communs</translation>
+        </message>
+        <message>
+            <source>E-Mail</source>
+            <translation>E-mail</translation>
+        </message>
+        <message>
+            <source>Shutdown</source>
+            <translation>Arrêt</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUser</name>
+        <message>
+            <source>Modify</source>
+            <translation>Modifier</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Ajouter</translation>
+        </message>
+        <message>
+            <source>E-Mail address is invalid!</source>
+            <translation>L'adresse e-mail n'est pas valide !</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUserForm.ui</name>
+        <message>
+            <source>E-Mail Receiver:</source>
+            <translation>Destinataire :</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Ajouter</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSender</name>
+        <message>
+            <source>User account is invalid!</source>
+            <translation>Le compte utilisateur n'est pas valide !</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSenderForm.ui</name>
+        <message>
+            <source>E-Mail Sender</source>
+            <translation>Expéditeur</translation>
+        </message>
+        <message>
+            <source>Account:</source>
+            <translation>Compte :</translation>
+        </message>
+        <message>
+            <source>Password:</source>
+            <translation>Mot de passe :</translation>
+        </message>
+        <message>
+            <source>Sure</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommon</name>
+        <message>
+            <source>Failed to open port: </source>
+            <translation>Impossible d'ouvrir le port : </translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Enregistrer sous...</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>Rechercher...</translation>
+        </message>
+        <message>
+            <source>Operation finished!</source>
+            <translation>Opération terminée !</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore settings?!</source>
+            <translation>Rétablir les réglages par défaut ?</translation>
+        </message>
+        <message>
+            <source> version:</source>
+            <translation> version :</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommonForm.ui</name>
+        <message>
+            <source>Base Parameter</source>
+            <translation>Paramètres de base</translation>
+        </message>
+        <message>
+            <source>UPS Communication Type:</source>
+            <translation>Liaison avec l’onduleur :</translation>
+        </message>
+        <message>
+            <source>COM port:</source>
+            <translation>Port COM :</translation>
+        </message>
+        <message>
+            <source>Record data interval(Sec):</source>
+            <translation>Intervalle d’enregistrement (s) :</translation>
+        </message>
+        <message>
+            <source>1~600</source>
+            <translation>1~600</translation>
+        </message>
+        <message>
+            <source>Settings Management</source>
+            <translation>Gestion des réglages</translation>
+        </message>
+        <message>
+            <source>Language:</source>
+            <translation>Langue :</translation>
+        </message>
+        <message>
+            <source>Following System Language</source>
+            <translation>Suivre la langue du système</translation>
+        </message>
+        <message>
+            <source>Settings Import:</source>
+            <translation>Importer les réglages :</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>Rechercher...</translation>
+        </message>
+        <message>
+            <source>Settings Export:</source>
+            <translation>Exporter les réglages :</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Enregistrer sous...</translation>
+        </message>
+        <message>
+            <source>Restore Default Settings</source>
+            <translation>Rétablir les réglages par défaut</translation>
+        </message>
+        <message>
+            <source>Open Path</source>
+            <translation>Ouvrir le dossier</translation>
+        </message>
+        <message>
+            <source>Version Information</source>
+            <translation>Informations de version</translation>
+        </message>
+        <message>
+            <source>USB HID version:</source>
+            <translation>Version USB HID :</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMail</name>
+        <message>
+            <source>Sending test E-Mail...</source>
+            <translation>Envoi de l'e-mail de test...</translation>
+        </message>
+        <message>
+            <source>E-Mail has been sent.</source>
+            <translation>L'e-mail a été envoyé.</translation>
+        </message>
+        <message>
+            <source>Failed to send test E-Mail!</source>
+            <translation>Échec de l'envoi de l'e-mail de test !</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMailForm.ui</name>
+        <message>
+            <source>E-Mail</source>
+            <translation>E-mail</translation>
+        </message>
+        <message>
+            <source>ON</source>
+            <translation>OUI</translation>
+        </message>
+        <message>
+            <source>OFF</source>
+            <translation>NON</translation>
+        </message>
+        <message>
+            <source>Sender Information</source>
+            <translation>Informations sur l'expéditeur</translation>
+        </message>
+        <message>
+            <source>Sender Name:</source>
+            <translation>Nom de l'expéditeur :</translation>
+        </message>
+        <message>
+            <source>Sender Address:</source>
+            <translation>Adresse de l'expéditeur :</translation>
+        </message>
+        <message>
+            <source>Server Address:</source>
+            <translation>Adresse du serveur :</translation>
+        </message>
+        <message>
+            <source>Server Port:</source>
+            <translation>Port du serveur :</translation>
+        </message>
+        <message>
+            <source>Encrypt:</source>
+            <translation>Chiffrement :</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Aucun</translation>
+        </message>
+        <message>
+            <source>STARTTLS</source>
+            <translation>STARTTLS</translation>
+        </message>
+        <message>
+            <source>SSL/TLS</source>
+            <translation>SSL/TLS</translation>
+        </message>
+        <message>
+            <source>Account authentication:</source>
+            <translation>Authentification :</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Réglages</translation>
+        </message>
+        <message>
+            <source>Send Test Mail</source>
+            <translation>Envoyer un e-mail de test</translation>
+        </message>
+        <message>
+            <source>E-mail Address</source>
+            <translation>Adresses e-mail</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Ajouter</translation>
+        </message>
+        <message>
+            <source>Modify</source>
+            <translation>Modifier</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Supprimer</translation>
+        </message>
+        <message>
+            <source>Daily Report Send Time(HH:MM:SS): </source>
+            <translation>Heure d'envoi du rapport quotidien (HH:MM:SS) : </translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdown</name>
+        <message>
+            <source>Browse</source>
+            <translation>Parcourir</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdownForm.ui</name>
+        <message>
+            <source>Wendra power control</source>
+            <translation>Gestion de l'alimentation Wendra</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system in(0~2880)</source>
+            <translation>Après une coupure secteur, arrêter le système dans (0~2880)</translation>
+        </message>
+        <message>
+            <source>minute(s)</source>
+            <translation>minute(s)</translation>
+        </message>
+        <message>
+            <source>If low battery occurred, shutdown system in(0~600)</source>
+            <translation>En cas de batterie faible, arrêter le système dans (0~600)</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system when battery capacity lower than(1~100)</source>
+            <translation>Après une coupure secteur, arrêter le système si la charge de la batterie est inférieure à (1~100)</translation>
+        </message>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+        <message>
+            <source>Shutdown OS</source>
+            <translation>Arrêter le système d'exploitation</translation>
+        </message>
+        <message>
+            <source>Command file to execute:</source>
+            <translation>Fichier de commandes à exécuter :</translation>
+        </message>
+        <message>
+            <source>Command file:</source>
+            <translation>Fichier de commandes :</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>Parcourir</translation>
+        </message>
+        <message>
+            <source>Max. execution time:</source>
+            <translation>Durée d'exécution max. :</translation>
+        </message>
+        <message>
+            <source>UPS Power Off</source>
+            <translation>Arrêt de l'onduleur</translation>
+        </message>
+        <message>
+            <source>Times need (1~9)</source>
+            <translation>Délai (1~9)</translation>
+        </message>
+        <message>
+            <source>minute(s) before UPS turns off</source>
+            <translation>minute(s) avant l'arrêt de l'onduleur</translation>
+        </message>
+    </context>
 </TS>

@@ -1169,4 +1169,329 @@
             <translation>Запущено событие выключения!</translation>
         </message>
     </context>
+    <context>
+        <name>MainPanelSettings</name>
+        <message>
+            <source>Common Param.</source>
+            <translation>Общие парам.</translation>
+        </message>
+        <message>
+            <source>E-Mail</source>
+            <translation>Эл. почта</translation>
+        </message>
+        <message>
+            <source>Shutdown</source>
+            <translation>Выключение</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUser</name>
+        <message>
+            <source>Modify</source>
+            <translation>Изменить</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Добавить</translation>
+        </message>
+        <message>
+            <source>E-Mail address is invalid!</source>
+            <translation>Неверный адрес эл. почты!</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUserForm.ui</name>
+        <message>
+            <source>E-Mail Receiver:</source>
+            <translation>Получатель:</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Добавить</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSender</name>
+        <message>
+            <source>User account is invalid!</source>
+            <translation>Неверная учётная запись!</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSenderForm.ui</name>
+        <message>
+            <source>E-Mail Sender</source>
+            <translation>Отправитель</translation>
+        </message>
+        <message>
+            <source>Account:</source>
+            <translation>Учётная запись:</translation>
+        </message>
+        <message>
+            <source>Password:</source>
+            <translation>Пароль:</translation>
+        </message>
+        <message>
+            <source>Sure</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommon</name>
+        <message>
+            <source>Failed to open port: </source>
+            <translation>Не удалось открыть порт: </translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Сохранить как...</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>Найти...</translation>
+        </message>
+        <message>
+            <source>Operation finished!</source>
+            <translation>Операция завершена!</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore settings?!</source>
+            <translation>Восстановить настройки по умолчанию?</translation>
+        </message>
+        <message>
+            <source> version:</source>
+            <translation> версия:</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommonForm.ui</name>
+        <message>
+            <source>Base Parameter</source>
+            <translation>Основные параметры</translation>
+        </message>
+        <message>
+            <source>UPS Communication Type:</source>
+            <translation>Связь с ИБП:</translation>
+        </message>
+        <message>
+            <source>COM port:</source>
+            <translation>COM-порт:</translation>
+        </message>
+        <message>
+            <source>Record data interval(Sec):</source>
+            <translation>Интервал записи (с):</translation>
+        </message>
+        <message>
+            <source>1~600</source>
+            <translation>1~600</translation>
+        </message>
+        <message>
+            <source>Settings Management</source>
+            <translation>Управление настройками</translation>
+        </message>
+        <message>
+            <source>Language:</source>
+            <translation>Язык:</translation>
+        </message>
+        <message>
+            <source>Following System Language</source>
+            <translation>Как в системе</translation>
+        </message>
+        <message>
+            <source>Settings Import:</source>
+            <translation>Импорт настроек:</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>Найти...</translation>
+        </message>
+        <message>
+            <source>Settings Export:</source>
+            <translation>Экспорт настроек:</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Сохранить как...</translation>
+        </message>
+        <message>
+            <source>Restore Default Settings</source>
+            <translation>Восстановить по умолчанию</translation>
+        </message>
+        <message>
+            <source>Open Path</source>
+            <translation>Открыть папку</translation>
+        </message>
+        <message>
+            <source>Version Information</source>
+            <translation>Сведения о версии</translation>
+        </message>
+        <message>
+            <source>USB HID version:</source>
+            <translation>Версия USB HID:</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMail</name>
+        <message>
+            <source>Sending test E-Mail...</source>
+            <translation>Отправка тестового письма...</translation>
+        </message>
+        <message>
+            <source>E-Mail has been sent.</source>
+            <translation>Письмо отправлено.</translation>
+        </message>
+        <message>
+            <source>Failed to send test E-Mail!</source>
+            <translation>Не удалось отправить тестовое письмо!</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMailForm.ui</name>
+        <message>
+            <source>E-Mail</source>
+            <translation>Эл. почта</translation>
+        </message>
+        <message>
+            <source>ON</source>
+            <translation>ВКЛ</translation>
+        </message>
+        <message>
+            <source>OFF</source>
+            <translation>ВЫКЛ</translation>
+        </message>
+        <message>
+            <source>Sender Information</source>
+            <translation>Отправитель</translation>
+        </message>
+        <message>
+            <source>Sender Name:</source>
+            <translation>Имя отправителя:</translation>
+        </message>
+        <message>
+            <source>Sender Address:</source>
+            <translation>Адрес отправителя:</translation>
+        </message>
+        <message>
+            <source>Server Address:</source>
+            <translation>Адрес сервера:</translation>
+        </message>
+        <message>
+            <source>Server Port:</source>
+            <translation>Порт сервера:</translation>
+        </message>
+        <message>
+            <source>Encrypt:</source>
+            <translation>Шифрование:</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Нет</translation>
+        </message>
+        <message>
+            <source>STARTTLS</source>
+            <translation>STARTTLS</translation>
+        </message>
+        <message>
+            <source>SSL/TLS</source>
+            <translation>SSL/TLS</translation>
+        </message>
+        <message>
+            <source>Account authentication:</source>
+            <translation>Аутентификация:</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Настроить</translation>
+        </message>
+        <message>
+            <source>Send Test Mail</source>
+            <translation>Тестовое письмо</translation>
+        </message>
+        <message>
+            <source>E-mail Address</source>
+            <translation>Адреса эл. почты</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Добавить</translation>
+        </message>
+        <message>
+            <source>Modify</source>
+            <translation>Изменить</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Удалить</translation>
+        </message>
+        <message>
+            <source>Daily Report Send Time(HH:MM:SS): </source>
+            <translation>Время отправки ежедневного отчёта (ЧЧ:ММ:СС): </translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdown</name>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdownForm.ui</name>
+        <message>
+            <source>Wendra power control</source>
+            <translation>Управление питанием Wendra</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system in(0~2880)</source>
+            <translation>После пропадания сети выключить систему через (0~2880)</translation>
+        </message>
+        <message>
+            <source>minute(s)</source>
+            <translation>мин.</translation>
+        </message>
+        <message>
+            <source>If low battery occurred, shutdown system in(0~600)</source>
+            <translation>При разряде батареи выключить систему через (0~600)</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system when battery capacity lower than(1~100)</source>
+            <translation>После пропадания сети выключить систему, когда заряд батареи ниже (1~100)</translation>
+        </message>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+        <message>
+            <source>Shutdown OS</source>
+            <translation>Выключить ОС</translation>
+        </message>
+        <message>
+            <source>Command file to execute:</source>
+            <translation>Выполнить командный файл:</translation>
+        </message>
+        <message>
+            <source>Command file:</source>
+            <translation>Командный файл:</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+        <message>
+            <source>Max. execution time:</source>
+            <translation>Макс. время выполнения:</translation>
+        </message>
+        <message>
+            <source>UPS Power Off</source>
+            <translation>Выключение ИБП</translation>
+        </message>
+        <message>
+            <source>Times need (1~9)</source>
+            <translation>Задержка (1~9)</translation>
+        </message>
+        <message>
+            <source>minute(s) before UPS turns off</source>
+            <translation>мин. до выключения ИБП</translation>
+        </message>
+    </context>
 </TS>

@@ -1169,4 +1169,329 @@
             <translation>关机事件已触发！</translation>
         </message>
     </context>
+    <context>
+        <name>MainPanelSettings</name>
+        <message>
+            <source>Common Param.</source>
+            <translation>常规参数</translation>
+        </message>
+        <message>
+            <source>E-Mail</source>
+            <translation>邮件</translation>
+        </message>
+        <message>
+            <source>Shutdown</source>
+            <translation>关机</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUser</name>
+        <message>
+            <source>Modify</source>
+            <translation>修改</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>添加</translation>
+        </message>
+        <message>
+            <source>E-Mail address is invalid!</source>
+            <translation>邮件地址无效！</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupAddEMailUserForm.ui</name>
+        <message>
+            <source>E-Mail Receiver:</source>
+            <translation>收件人：</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>添加</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSender</name>
+        <message>
+            <source>User account is invalid!</source>
+            <translation>用户账号无效！</translation>
+        </message>
+    </context>
+    <context>
+        <name>PopupSetEMailSenderForm.ui</name>
+        <message>
+            <source>E-Mail Sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>Account:</source>
+            <translation>账号：</translation>
+        </message>
+        <message>
+            <source>Password:</source>
+            <translation>密码：</translation>
+        </message>
+        <message>
+            <source>Sure</source>
+            <translation>确定</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommon</name>
+        <message>
+            <source>Failed to open port: </source>
+            <translation>打开端口失败：</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>另存为...</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>浏览...</translation>
+        </message>
+        <message>
+            <source>Operation finished!</source>
+            <translation>操作完成！</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore settings?!</source>
+            <translation>确定要恢复默认设置吗？</translation>
+        </message>
+        <message>
+            <source> version:</source>
+            <translation> 版本：</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsCommonForm.ui</name>
+        <message>
+            <source>Base Parameter</source>
+            <translation>基本参数</translation>
+        </message>
+        <message>
+            <source>UPS Communication Type:</source>
+            <translation>UPS通讯方式：</translation>
+        </message>
+        <message>
+            <source>COM port:</source>
+            <translation>COM端口：</translation>
+        </message>
+        <message>
+            <source>Record data interval(Sec):</source>
+            <translation>数据记录间隔（秒）：</translation>
+        </message>
+        <message>
+            <source>1~600</source>
+            <translation>1~600</translation>
+        </message>
+        <message>
+            <source>Settings Management</source>
+            <translation>设置管理</translation>
+        </message>
+        <message>
+            <source>Language:</source>
+            <translation>语言：</translation>
+        </message>
+        <message>
+            <source>Following System Language</source>
+            <translation>跟随系统语言</translation>
+        </message>
+        <message>
+            <source>Settings Import:</source>
+            <translation>导入设置：</translation>
+        </message>
+        <message>
+            <source>Look for...</source>
+            <translation>浏览...</translation>
+        </message>
+        <message>
+            <source>Settings Export:</source>
+            <translation>导出设置：</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>另存为...</translation>
+        </message>
+        <message>
+            <source>Restore Default Settings</source>
+            <translation>恢复默认设置</translation>
+        </message>
+        <message>
+            <source>Open Path</source>
+            <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>Version Information</source>
+            <translation>版本信息</translation>
+        </message>
+        <message>
+            <source>USB HID version:</source>
+            <translation>USB HID版本：</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMail</name>
+        <message>
+            <source>Sending test E-Mail...</source>
+            <translation>正在发送测试邮件...</translation>
+        </message>
+        <message>
+            <source>E-Mail has been sent.</source>
+            <translation>邮件已发送。</translation>
+        </message>
+        <message>
+            <source>Failed to send test E-Mail!</source>
+            <translation>测试邮件发送失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsEMailForm.ui</name>
+        <message>
+            <source>E-Mail</source>
+            <translation>邮件</translation>
+        </message>
+        <message>
+            <source>ON</source>
+            <translation>开</translation>
+        </message>
+        <message>
+            <source>OFF</source>
+            <translation>关</translation>
+        </message>
+        <message>
+            <source>Sender Information</source>
+            <translation>发件人信息</translation>
+        </message>
+        <message>
+            <source>Sender Name:</source>
+            <translation>发件人名称：</translation>
+        </message>
+        <message>
+            <source>Sender Address:</source>
+            <translation>发件人地址：</translation>
+        </message>
+        <message>
+            <source>Server Address:</source>
+            <translation>服务器地址：</translation>
+        </message>
+        <message>
+            <source>Server Port:</source>
+            <translation>服务器端口：</translation>
+        </message>
+        <message>
+            <source>Encrypt:</source>
+            <translation>加密方式：</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>无</translation>
+        </message>
+        <message>
+            <source>STARTTLS</source>
+            <translation>STARTTLS</translation>
+        </message>
+        <message>
+            <source>SSL/TLS</source>
+            <translation>SSL/TLS</translation>
+        </message>
+        <message>
+            <source>Account authentication:</source>
+            <translation>账号验证：</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>Send Test Mail</source>
+            <translation>发送测试邮件</translation>
+        </message>
+        <message>
+            <source>E-mail Address</source>
+            <translation>邮件地址</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>添加</translation>
+        </message>
+        <message>
+            <source>Modify</source>
+            <translation>修改</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Daily Report Send Time(HH:MM:SS): </source>
+            <translation>每日报告发送时间（时:分:秒）：</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdown</name>
+        <message>
+            <source>Browse</source>
+            <translation>浏览</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsShutdownForm.ui</name>
+        <message>
+            <source>Wendra power control</source>
+            <translation>Wendra电源管理</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system in(0~2880)</source>
+            <translation>市电故障后，关闭系统的时间(0~2880)</translation>
+        </message>
+        <message>
+            <source>minute(s)</source>
+            <translation>分钟</translation>
+        </message>
+        <message>
+            <source>If low battery occurred, shutdown system in(0~600)</source>
+            <translation>电池电压低时，关闭系统的时间(0~600)</translation>
+        </message>
+        <message>
+            <source>After main AC fault, shutdown system when battery capacity lower than(1~100)</source>
+            <translation>市电故障后，电池容量低于以下值时关闭系统(1~100)</translation>
+        </message>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+        <message>
+            <source>Shutdown OS</source>
+            <translation>关闭操作系统</translation>
+        </message>
+        <message>
+            <source>Command file to execute:</source>
+            <translation>执行命令文件：</translation>
+        </message>
+        <message>
+            <source>Command file:</source>
+            <translation>命令文件：</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>浏览</translation>
+        </message>
+        <message>
+            <source>Max. execution time:</source>
+            <translation>最长执行时间：</translation>
+        </message>
+        <message>
+            <source>UPS Power Off</source>
+            <translation>UPS关机</translation>
+        </message>
+        <message>
+            <source>Times need (1~9)</source>
+            <translation>所需时间(1~9)</translation>
+        </message>
+        <message>
+            <source>minute(s) before UPS turns off</source>
+            <translation>分钟后UPS关闭</translation>
+        </message>
+    </context>
 </TS>

@@ -1,0 +1,103 @@
+import QtQuick 2.7
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.3
+
+Popup {
+    id: root
+    width: 540
+    height: 160
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+
+    property alias title: title
+    property alias btnClose: btnClose
+    property alias textFieldAddr: textFieldAddr
+    property alias btnAdd: btnAdd
+
+    Rectangle {
+        id: header
+        width: root.width
+        height: 32
+        color: "#2A374E"
+
+        Text {
+            id: title
+            x: 15
+            y: 7
+            color: "white"
+            text: "Add "
+        }
+
+        Button {
+            id: btnClose
+            objectName: "btnClose"
+            x: 500
+            y: 2
+            width: 32
+            height: 28
+            contentItem: Image {
+                source: "qrc:/res/image/closeWindow.png"
+                fillMode: Image.Pad
+                horizontalAlignment: Image.AlignHCenter
+                verticalAlignment: Image.AlignVCenter
+            }
+            background: Rectangle {
+                color: "transparent"
+                border.color: btnClose.hovered || btnClose.pressed ? "#117BEC" : "transparent"
+                border.width: btnClose.pressed ? 2 : 1
+            }
+        }
+    }
+
+    Item {
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: root.width
+
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 10
+
+            Text {
+                text: qsTr("E-Mail Receiver:")
+            }
+
+            TextField {
+                id: textFieldAddr
+                objectName: "textFieldAddr"
+                Layout.preferredWidth: 260
+                Layout.preferredHeight: 30
+                selectByMouse: true
+                // Letters and digits with single "_", "|" or "." between them,
+                // "@", a domain of such parts, a dot and two or three letters.
+                // Written so that every text has one reading: a long text that
+                // does not match is refused at once.
+                validator: RegExpValidator {
+                    regExp: /^[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*@[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*\.[a-zA-Z]{2,3}$/
+                }
+            }
+
+            Button {
+                id: btnAdd
+                objectName: "btnAdd"
+                Layout.minimumWidth: 98
+                Layout.minimumHeight: 30
+                text: qsTr("Add")
+                background: Rectangle {
+                    radius: 5
+                    color: "#4785EF"
+                }
+                contentItem: Text {
+                    text: btnAdd.text
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    opacity: btnAdd.enabled ? 1 : 0.3
+                }
+            }
+        }
+    }
+}
