@@ -1016,6 +1016,74 @@
     </message>
 </context>
 <context>
+    <name>MainPanelControl</name>
+    <message>
+        <source>Order has been issued!</source>
+        <translation>La commande a été envoyée !</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelControlForm.ui</name>
+    <message>
+        <source>UPS Control</source>
+        <translation>Commande de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for 10S</source>
+        <translation>Autotest de l&apos;onduleur pendant 10 s</translation>
+    </message>
+    <message>
+        <source>UPS Self-test to EOD</source>
+        <translation>Autotest de l&apos;onduleur jusqu&apos;à la fin de décharge</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for(1~99)</source>
+        <translation>Autotest de l&apos;onduleur pendant (1~99)</translation>
+    </message>
+    <message>
+        <source>minute(s)</source>
+        <translation>minute(s)</translation>
+    </message>
+    <message>
+        <source>UPS Self-test cancel</source>
+        <translation>Annuler l&apos;autotest de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>UPS close output in(0~9)</source>
+        <translation>Couper la sortie de l&apos;onduleur dans (0~9)</translation>
+    </message>
+    <message>
+        <source>Cancel UPS close output</source>
+        <translation>Annuler la coupure de la sortie de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>UPS buzzer toggle</source>
+        <translation>Activer/couper l&apos;alarme sonore de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTask</name>
+    <message>
+        <source>Are you sure to delete this task?</source>
+        <translation>Voulez-vous vraiment supprimer cette tâche ?</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTaskForm.ui</name>
+    <message>
+        <source>Schedule Task</source>
+        <translation>Tâches planifiées</translation>
+    </message>
+    <message>
+        <source>Add Task</source>
+        <translation>Ajouter une tâche</translation>
+    </message>
+</context>
+<context>
     <name>MainPanelSettings</name>
     <message>
         <source>Common Param.</source>
@@ -1068,6 +1136,76 @@
     </message>
 </context>
 <context>
+    <name>PopupAddScheduleTask</name>
+    <message>
+        <source>Modify Schedule Task</source>
+        <translation>Modifier la tâche planifiée</translation>
+    </message>
+    <message>
+        <source>Add Schedule Task</source>
+        <translation>Ajouter une tâche planifiée</translation>
+    </message>
+</context>
+<context>
+    <name>PopupAddScheduleTaskForm.ui</name>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Task Type:</source>
+        <translation>Type de tâche :</translation>
+    </message>
+    <message>
+        <source>Self-test for 10S</source>
+        <translation>Autotest de 10 s</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>Autotest jusqu&apos;à la fin de décharge</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>Mise en marche de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>Shutdown system and close UPS</source>
+        <translation>Arrêter le système et l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>Execute Time:</source>
+        <translation>Heure d&apos;exécution :</translation>
+    </message>
+    <message>
+        <source>Execute Cyle:</source>
+        <translation>Périodicité :</translation>
+    </message>
+    <message>
+        <source>One Shoot</source>
+        <translation>Une fois</translation>
+    </message>
+    <message>
+        <source>Every day</source>
+        <translation>Chaque jour</translation>
+    </message>
+    <message>
+        <source>Every Week</source>
+        <translation>Chaque semaine</translation>
+    </message>
+    <message>
+        <source>Every Month</source>
+        <translation>Chaque mois</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>PopupCurrentAlarm</name>
     <message>
         <source>Sure</source>
@@ -1098,6 +1236,53 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleTaskListDelegate</name>
+    <message>
+        <source>One Shoot</source>
+        <translation>Une fois</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Quotidien</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Hebdomadaire</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensuel</translation>
+    </message>
+    <message>
+        <source>Self-test for 10 secords</source>
+        <translation>Autotest de 10 secondes</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>Autotest jusqu&apos;à la fin de décharge</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>Mise en marche de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>System shutdown and close UPS</source>
+        <translation>Arrêt du système et de l&apos;onduleur</translation>
+    </message>
+    <message>
+        <source>Unkown code: </source>
+        <translation>Code inconnu : </translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
     </message>
 </context>
 <context>

@@ -1016,6 +1016,74 @@
     </message>
 </context>
 <context>
+    <name>MainPanelControl</name>
+    <message>
+        <source>Order has been issued!</source>
+        <translation>Команда отправлена!</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelControlForm.ui</name>
+    <message>
+        <source>UPS Control</source>
+        <translation>Управление ИБП</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for 10S</source>
+        <translation>Самотестирование ИБП 10 с</translation>
+    </message>
+    <message>
+        <source>UPS Self-test to EOD</source>
+        <translation>Самотестирование ИБП до конца разряда</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for(1~99)</source>
+        <translation>Самотестирование ИБП в течение (1~99)</translation>
+    </message>
+    <message>
+        <source>minute(s)</source>
+        <translation>мин.</translation>
+    </message>
+    <message>
+        <source>UPS Self-test cancel</source>
+        <translation>Отменить самотестирование ИБП</translation>
+    </message>
+    <message>
+        <source>UPS close output in(0~9)</source>
+        <translation>Отключить выход ИБП через (0~9)</translation>
+    </message>
+    <message>
+        <source>Cancel UPS close output</source>
+        <translation>Отменить отключение выхода ИБП</translation>
+    </message>
+    <message>
+        <source>UPS buzzer toggle</source>
+        <translation>Включить/выключить звуковой сигнал ИБП</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTask</name>
+    <message>
+        <source>Are you sure to delete this task?</source>
+        <translation>Удалить эту задачу?</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTaskForm.ui</name>
+    <message>
+        <source>Schedule Task</source>
+        <translation>Расписание</translation>
+    </message>
+    <message>
+        <source>Add Task</source>
+        <translation>Добавить задачу</translation>
+    </message>
+</context>
+<context>
     <name>MainPanelSettings</name>
     <message>
         <source>Common Param.</source>
@@ -1068,6 +1136,76 @@
     </message>
 </context>
 <context>
+    <name>PopupAddScheduleTask</name>
+    <message>
+        <source>Modify Schedule Task</source>
+        <translation>Изменить задачу</translation>
+    </message>
+    <message>
+        <source>Add Schedule Task</source>
+        <translation>Новая задача</translation>
+    </message>
+</context>
+<context>
+    <name>PopupAddScheduleTaskForm.ui</name>
+    <message>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>Task Type:</source>
+        <translation>Тип задачи:</translation>
+    </message>
+    <message>
+        <source>Self-test for 10S</source>
+        <translation>Самотестирование 10 с</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>Самотестирование до конца разряда</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>Включение ИБП</translation>
+    </message>
+    <message>
+        <source>Shutdown system and close UPS</source>
+        <translation>Выключить систему и ИБП</translation>
+    </message>
+    <message>
+        <source>Execute Time:</source>
+        <translation>Время выполнения:</translation>
+    </message>
+    <message>
+        <source>Execute Cyle:</source>
+        <translation>Периодичность:</translation>
+    </message>
+    <message>
+        <source>One Shoot</source>
+        <translation>Однократно</translation>
+    </message>
+    <message>
+        <source>Every day</source>
+        <translation>Каждый день</translation>
+    </message>
+    <message>
+        <source>Every Week</source>
+        <translation>Каждую неделю</translation>
+    </message>
+    <message>
+        <source>Every Month</source>
+        <translation>Каждый месяц</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>PopupCurrentAlarm</name>
     <message>
         <source>Sure</source>
@@ -1098,6 +1236,53 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleTaskListDelegate</name>
+    <message>
+        <source>One Shoot</source>
+        <translation>Однократно</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Ежедневно</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Еженедельно</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Ежемесячно</translation>
+    </message>
+    <message>
+        <source>Self-test for 10 secords</source>
+        <translation>Самотестирование 10 секунд</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>Самотестирование до конца разряда</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>Включение ИБП</translation>
+    </message>
+    <message>
+        <source>System shutdown and close UPS</source>
+        <translation>Выключение системы и ИБП</translation>
+    </message>
+    <message>
+        <source>Unkown code: </source>
+        <translation>Неизвестный код: </translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ВКЛ</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ВЫКЛ</translation>
     </message>
 </context>
 <context>

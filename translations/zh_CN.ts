@@ -1016,6 +1016,74 @@
     </message>
 </context>
 <context>
+    <name>MainPanelControl</name>
+    <message>
+        <source>Order has been issued!</source>
+        <translation>命令已下发！</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelControlForm.ui</name>
+    <message>
+        <source>UPS Control</source>
+        <translation>UPS控制</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for 10S</source>
+        <translation>UPS自检10秒</translation>
+    </message>
+    <message>
+        <source>UPS Self-test to EOD</source>
+        <translation>UPS自检至放电终止</translation>
+    </message>
+    <message>
+        <source>UPS Self-test for(1~99)</source>
+        <translation>UPS自检时长(1~99)</translation>
+    </message>
+    <message>
+        <source>minute(s)</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>UPS Self-test cancel</source>
+        <translation>取消UPS自检</translation>
+    </message>
+    <message>
+        <source>UPS close output in(0~9)</source>
+        <translation>UPS延时关闭输出(0~9)</translation>
+    </message>
+    <message>
+        <source>Cancel UPS close output</source>
+        <translation>取消UPS关闭输出</translation>
+    </message>
+    <message>
+        <source>UPS buzzer toggle</source>
+        <translation>UPS蜂鸣器开/关</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTask</name>
+    <message>
+        <source>Are you sure to delete this task?</source>
+        <translation>确定要删除此任务吗？</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelScheduleTaskForm.ui</name>
+    <message>
+        <source>Schedule Task</source>
+        <translation>计划任务</translation>
+    </message>
+    <message>
+        <source>Add Task</source>
+        <translation>添加任务</translation>
+    </message>
+</context>
+<context>
     <name>MainPanelSettings</name>
     <message>
         <source>Common Param.</source>
@@ -1068,6 +1136,76 @@
     </message>
 </context>
 <context>
+    <name>PopupAddScheduleTask</name>
+    <message>
+        <source>Modify Schedule Task</source>
+        <translation>修改计划任务</translation>
+    </message>
+    <message>
+        <source>Add Schedule Task</source>
+        <translation>添加计划任务</translation>
+    </message>
+</context>
+<context>
+    <name>PopupAddScheduleTaskForm.ui</name>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Task Type:</source>
+        <translation>任务类型：</translation>
+    </message>
+    <message>
+        <source>Self-test for 10S</source>
+        <translation>自检10秒</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>自检至放电终止</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>UPS开机</translation>
+    </message>
+    <message>
+        <source>Shutdown system and close UPS</source>
+        <translation>关闭系统并关闭UPS</translation>
+    </message>
+    <message>
+        <source>Execute Time:</source>
+        <translation>执行时间：</translation>
+    </message>
+    <message>
+        <source>Execute Cyle:</source>
+        <translation>执行周期：</translation>
+    </message>
+    <message>
+        <source>One Shoot</source>
+        <translation>单次</translation>
+    </message>
+    <message>
+        <source>Every day</source>
+        <translation>每天</translation>
+    </message>
+    <message>
+        <source>Every Week</source>
+        <translation>每周</translation>
+    </message>
+    <message>
+        <source>Every Month</source>
+        <translation>每月</translation>
+    </message>
+    <message>
+        <source>Sure</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>PopupCurrentAlarm</name>
     <message>
         <source>Sure</source>
@@ -1098,6 +1236,53 @@
     <message>
         <source>Sure</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleTaskListDelegate</name>
+    <message>
+        <source>One Shoot</source>
+        <translation>单次</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>每天</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>每周</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>每月</translation>
+    </message>
+    <message>
+        <source>Self-test for 10 secords</source>
+        <translation>自检10秒</translation>
+    </message>
+    <message>
+        <source>Self-test to EOD</source>
+        <translation>自检至放电终止</translation>
+    </message>
+    <message>
+        <source>UPS Power on</source>
+        <translation>UPS开机</translation>
+    </message>
+    <message>
+        <source>System shutdown and close UPS</source>
+        <translation>关闭系统并关闭UPS</translation>
+    </message>
+    <message>
+        <source>Unkown code: </source>
+        <translation>未知代码：</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>关</translation>
     </message>
 </context>
 <context>

@@ -93,11 +93,16 @@ QHash<int, QByteArray> ListModelScheduleTask::roleNames() const
 #ifndef TOLVANE_SERVICE
 namespace {
 
+// Each field set here is marked for writing: a row whose last change (the
+// switch, through setData) was written without a new select comes back from
+// record() with every field marked as already written, and setRecord would
+// then write nothing.
 void setFromMap(QSqlRecord &record, const QVariantMap &map, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
         const QString name = QString::fromLatin1(key);
         record.setValue(name, map.value(name));
+        record.setGenerated(name, true);
     }
 }
 

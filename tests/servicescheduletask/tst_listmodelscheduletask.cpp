@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(model.data(model.index(0, 0), RoleTime).toString(), QStringLiteral("2026-12-20 18:45:00"));
     }
 
+    // The switch writes a field through setData without selecting again; an
+    // edit of that row right after it is still written, and keeps the switch.
+    void updateTaskAfterSwitch()
+    {
+        const int id = storeTask("2026-12-13 10:00:00", ScheduleTaskData::EveryDay, "09:00:00",
+                                 ScheduleTaskData::SelfTest10S, true);
+        ListModelScheduleTask model;
+        model.setClock([this] { return now; });
+        QVERIFY(model.setData(model.index(0, 0), false, RoleEnable));
+
+        model.updateTask(0, taskMap(ScheduleTaskData::OneShoot, "18:45:00", ScheduleTaskData::PowerOn, true));
+        QCOMPARE(storedValue(id, "time").toString(), QStringLiteral("18:45:00"));
+        QCOMPARE(storedValue(id, "cycle").toInt(), int(ScheduleTaskData::OneShoot));
+        QCOMPARE(storedValue(id, "action").toInt(), int(ScheduleTaskData::PowerOn));
+        QCOMPARE(storedValue(id, "enable").toBool(), false);
+        QCOMPARE(storedValue(id, "dateTime").toString(), QStringLiteral("2026-12-13 10:00:00"));
+    }
+
     void delTask()
     {
         const int first = storeTask("2026-12-13 10:00:00", 1, "09:00:00", 0, true);

@@ -1,0 +1,77 @@
+import QtQuick 2.4
+
+// Schedule page: the title, the "Add Task" button and the list of tasks.
+Rectangle {
+    id: root
+    width: 972
+    height: 564
+    color: "#F4F8F9"
+
+    property alias listView: listView
+    property alias mouseAreaAddTask: mouseAreaAddTask
+
+    Rectangle {
+        x: 19
+        y: 18
+        width: 2
+        height: 16
+        color: "#00ac86"
+    }
+
+    Text {
+        id: textPanelTitle
+        x: 27
+        y: 20
+        text: qsTr("Schedule Task")
+    }
+
+    Rectangle {
+        id: btnAdd
+        x: 835
+        y: 14
+        width: 130
+        height: 25
+        radius: 5
+        color: "transparent"
+        border.color: "#00ac86"
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+
+            Text {
+                text: "+"
+                font.bold: true
+                color: "#00ac86"
+            }
+            Text {
+                text: qsTr("Add Task")
+                font.bold: true
+                color: "#00ac86"
+            }
+        }
+
+        MouseArea {
+            id: mouseAreaAddTask
+            objectName: "mouseAreaAddTask"
+            anchors.fill: parent
+        }
+    }
+
+    Rectangle {
+        id: rectList
+        x: 19
+        y: 51
+        width: 934
+        height: 502
+
+        ListView {
+            id: listView
+            objectName: "listView"
+            anchors.fill: parent
+            clip: true
+            model: listModelScheduleTask
+            currentIndex: -1
+        }
+    }
+}

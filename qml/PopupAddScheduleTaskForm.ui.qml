@@ -1,0 +1,209 @@
+import QtQuick 2.7
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+
+// The task editor: action, time of day and cycle of one scheduled task.
+Popup {
+    id: root
+    width: 495
+    height: 260
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+
+    property alias title: title
+    property alias btnSure: btnSure
+    property alias btnCancel: btnCancel
+    property alias btnClose: btnClose
+    property alias comboBoxMode: comboBoxMode
+    property alias comboBoxCycle: comboBoxCycle
+    property alias textFieldSec: textFieldSec
+    property alias textFieldMin: textFieldMin
+    property alias textFieldHour: textFieldHour
+
+    Rectangle {
+        id: header
+        width: parent.width
+        height: 32
+        color: "#00ac86"
+
+        Text {
+            id: title
+            objectName: "title"
+            x: 15
+            y: 11
+            color: "white"
+            text: qsTr("Title")
+        }
+
+        Button {
+            id: btnClose
+            objectName: "btnClose"
+            x: 455
+            y: 2
+            width: 32
+            height: 28
+            contentItem: Image {
+                source: "qrc:/res/image/closeWindow.png"
+                fillMode: Image.Pad
+            }
+            background: Rectangle {
+                color: "transparent"
+                border.color: btnClose.hovered || btnClose.pressed ? "#117BEC" : "transparent"
+                border.width: btnClose.pressed ? 2 : 1
+            }
+        }
+    }
+
+    Text {
+        x: 40
+        y: 72
+        width: 80
+        height: 14
+        horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        text: qsTr("Task Type:")
+    }
+
+    SettingsComboBox {
+        id: comboBoxMode
+        objectName: "comboBoxMode"
+        x: 156
+        y: 67
+        width: 290
+        height: 25
+        model: [qsTr("Self-test for 10S"), qsTr("Self-test to EOD"), qsTr("UPS Power on"),
+            qsTr("Shutdown system and close UPS")]
+    }
+
+    Text {
+        x: 40
+        y: 128
+        width: 80
+        height: 14
+        horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        text: qsTr("Execute Time:")
+    }
+
+    Row {
+        x: 156
+        y: 119
+        spacing: 5
+
+        TextField {
+            id: textFieldHour
+            objectName: "textFieldHour"
+            width: 44
+            height: 32
+            horizontalAlignment: TextInput.AlignHCenter
+            selectByMouse: true
+            text: "00"
+            validator: IntValidator {
+                bottom: 0
+                top: 23
+            }
+        }
+        Text {
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            text: ":"
+        }
+        TextField {
+            id: textFieldMin
+            objectName: "textFieldMin"
+            width: 44
+            height: 32
+            horizontalAlignment: TextInput.AlignHCenter
+            selectByMouse: true
+            text: "00"
+            validator: IntValidator {
+                bottom: 0
+                top: 59
+            }
+        }
+        Text {
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            text: ":"
+        }
+        TextField {
+            id: textFieldSec
+            objectName: "textFieldSec"
+            width: 44
+            height: 32
+            horizontalAlignment: TextInput.AlignHCenter
+            selectByMouse: true
+            text: "00"
+            validator: IntValidator {
+                bottom: 0
+                top: 59
+            }
+        }
+    }
+
+    Text {
+        x: 40
+        y: 176
+        width: 80
+        height: 14
+        horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        text: qsTr("Execute Cyle:")
+    }
+
+    SettingsComboBox {
+        id: comboBoxCycle
+        objectName: "comboBoxCycle"
+        x: 156
+        y: 171
+        width: 165
+        height: 25
+        model: [qsTr("One Shoot"), qsTr("Every day"), qsTr("Every Week"), qsTr("Every Month")]
+    }
+
+    Item {
+        width: parent.width
+        height: 40
+        anchors.bottom: parent.bottom
+
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 30
+
+            Button {
+                id: btnSure
+                objectName: "btnSure"
+                Layout.minimumWidth: 98
+                Layout.minimumHeight: 30
+                background: Rectangle {
+                    radius: 5
+                    color: btnSure.enabled ? "#00ac86" : "grey"
+                }
+                contentItem: Text {
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: "white"
+                    text: qsTr("Sure")
+                }
+            }
+            Button {
+                id: btnCancel
+                objectName: "btnCancel"
+                Layout.minimumWidth: 98
+                Layout.minimumHeight: 30
+                background: Rectangle {
+                    radius: 5
+                    color: "#00ac86"
+                }
+                contentItem: Text {
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: "white"
+                    text: qsTr("Cancel")
+                }
+            }
+        }
+    }
+}
