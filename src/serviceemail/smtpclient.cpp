@@ -1,13 +1,13 @@
 #include "serviceemail/smtpclient.h"
 
+#include "serviceemail/curllibrary.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <iterator>
@@ -93,13 +93,6 @@ QByteArray urlHost(const QString &host)
     return ace;
 }
 
-void ensureCurlInitialised()
-{
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        qWarning("SMTP: libcurl could not be initialised");
-}
-
 } // namespace
 
 class SmtpClientPrivate
@@ -148,6 +141,7 @@ public:
     bool started = false;
     bool done = false;
     bool destroying = false;
+    const CurlLibrary *curl = nullptr;  // held from the start of the transfer on
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     bool easyAdded = false;
@@ -169,15 +163,18 @@ public:
 SmtpClientPrivate::~SmtpClientPrivate()
 {
     destroying = true;
-    if (multi && easy && easyAdded)
-        curl_multi_remove_handle(multi, easy);
-    if (easy)
-        curl_easy_cleanup(easy);
-    if (multi)
-        curl_multi_cleanup(multi);
-    curl_mime_free(mime);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(recipients);
+    if (curl) {
+        if (multi && easy && easyAdded)
+            curl->multi_remove_handle(multi, easy);
+        if (easy)
+            curl->easy_cleanup(easy);
+        if (multi)
+            curl->multi_cleanup(multi);
+        curl->mime_free(mime);
+        curl->slist_free_all(headers);
+        curl->slist_free_all(recipients);
+        CurlLibrary::release();
+    }
     for (const SocketWatch &watch : qAsConst(watches)) {
         delete watch.read;
         delete watch.write;
@@ -298,85 +295,88 @@ bool SmtpClientPrivate::prepare(const MailMessage &message, Outcome &failure)
     }
     url = (encryption == SmtpClient::ImplicitTls ? "smtps://" : "smtp://") + hostPart + ':' + QByteArray::number(port);
 
-    multi = curl_multi_init();
-    easy = curl_easy_init();
+    curl = CurlLibrary::acquire();
+    if (!curl)
+        return false;
+    multi = curl->multi_init();
+    easy = curl->easy_init();
     if (!multi || !easy) {
         qWarning("SMTP: libcurl could not make a transfer");
         return false;
     }
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &SmtpClientPrivate::socketCallback);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &SmtpClientPrivate::timerCallback);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    curl->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &SmtpClientPrivate::socketCallback);
+    curl->multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &SmtpClientPrivate::timerCallback);
+    curl->multi_setopt(multi, CURLMOPT_TIMERDATA, this);
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl->easy_setopt(easy, CURLOPT_URL, url.constData());
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
 #endif
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(totalTimeoutMs));
+    curl->easy_setopt(easy, CURLOPT_PROXY, "");
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(totalTimeoutMs));
     // Bounds every wait for a single reply, including the ones curl waits for
     // without returning to the event loop (end of data, QUIT).
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, connectTimeoutMs / 1000)));
+    curl->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, connectTimeoutMs / 1000)));
     // Close the connection politely (QUIT) as soon as the mail is done.
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl->easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
 
-    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+    curl->easy_setopt(easy, CURLOPT_USE_SSL,
                      long(encryption == SmtpClient::NoEncryption ? CURLUSESSL_NONE : CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     caFile = qgetenv("SSL_CERT_FILE");
     if (!caFile.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+        curl->easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+        curl->easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
     }
 
     if (login) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        curl->easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+        curl->easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
 
     mailFrom = '<' + message.senderAddress.toUtf8() + '>';
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
+    curl->easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
     for (const QString &recipient : qAsConst(accepted))
-        recipients = curl_slist_append(recipients, ('<' + recipient.toUtf8() + '>').constData());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
+        recipients = curl->slist_append(recipients, ('<' + recipient.toUtf8() + '>').constData());
+    curl->easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
     // One refused recipient does not stop delivery to the others.
 #if LIBCURL_VERSION_NUM >= 0x080200
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+    curl->easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
 #else
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    curl->easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 #endif
 
     const QList<QByteArray> lines = MailHeaders::headerLines(message, accepted, QDateTime::currentDateTime());
     for (const QByteArray &line : lines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        headers = curl->slist_append(headers, line.constData());
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    mime = curl_mime_init(easy);
-    curl_mimepart *text = curl_mime_addpart(mime);
+    mime = curl->mime_init(easy);
+    curl_mimepart *text = curl->mime_addpart(mime);
     const QByteArray body = message.body.toUtf8();
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    curl->mime_data(text, body.constData(), size_t(body.size()));
+    curl->mime_type(text, "text/plain; charset=UTF-8");
+    curl->mime_encoder(text, "quoted-printable");
     for (const MailAttachment &attachment : message.attachments) {
-        curl_mimepart *part = curl_mime_addpart(mime);
-        curl_mime_data(part, attachment.data.constData(), size_t(attachment.data.size()));
-        curl_mime_filename(part, MailHeaders::subject(attachment.fileName, 0).constData());
-        curl_mime_type(part, attachment.contentType.isEmpty() ? "application/octet-stream"
+        curl_mimepart *part = curl->mime_addpart(mime);
+        curl->mime_data(part, attachment.data.constData(), size_t(attachment.data.size()));
+        curl->mime_filename(part, MailHeaders::subject(attachment.fileName, 0).constData());
+        curl->mime_type(part, attachment.contentType.isEmpty() ? "application/octet-stream"
                                                               : attachment.contentType.constData());
-        curl_mime_encoder(part, "base64");
+        curl->mime_encoder(part, "base64");
     }
-    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+    curl->easy_setopt(easy, CURLOPT_MIMEPOST, mime);
 
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpClientPrivate::debugCallback);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl->easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpClientPrivate::debugCallback);
+    curl->easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (curl->multi_add_handle(multi, easy) != CURLM_OK) {
         qWarning("SMTP: libcurl could not start the transfer");
         return false;
     }
@@ -432,23 +432,23 @@ void SmtpClientPrivate::onActivity(curl_socket_t socket, int mask)
     if (!multi || done)
         return;
     int running = 0;
-    curl_multi_socket_action(multi, socket, mask, &running);
+    curl->multi_socket_action(multi, socket, mask, &running);
     readResults();
 }
 
 void SmtpClientPrivate::readResults()
 {
     int left = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg *message = curl->multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != easy)
             continue;
         const CURLcode code = message->data.result;
-        curl_multi_remove_handle(multi, easy);
+        curl->multi_remove_handle(multi, easy);
         easyAdded = false;
         const Outcome outcome = outcomeOf(code);
         if (outcome != Outcome::Finished)
             qWarning("SMTP: mail through %s failed: %s", url.constData(),
-                     errorText[0] ? errorText : curl_easy_strerror(code));
+                     errorText[0] ? errorText : curl->easy_strerror(code));
         finish(outcome);
         return;
     }
@@ -489,7 +489,6 @@ SmtpClient::SmtpClient(QObject *parent)
     : QObject(parent)
     , d(new SmtpClientPrivate(this))
 {
-    ensureCurlInitialised();
     d->timer = new QTimer(this);
     d->timer->setSingleShot(true);
     connect(d->timer, &QTimer::timeout, this, [this]() { d->onActivity(CURL_SOCKET_TIMEOUT, 0); });

@@ -1,5 +1,7 @@
 #include "workbook/workbookfile.h"
 
+#include "workbook/xlsxlibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,11 @@
 
 #include <cstdio>
 
-#include <xlsxwriter.h>
 
 class WorkbookFilePrivate
 {
 public:
+    const XlsxLibrary *xlsx = nullptr;  // held from construction to destruction
     QString path;
     QString tempPath;
     lxw_workbook *workbook = nullptr;
@@ -28,12 +30,12 @@ public:
     void check(lxw_error result, const char *what)
     {
         if (result != LXW_NO_ERROR)
-            fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(lxw_strerror(result))));
+            fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(xlsx->lxw_strerror(result))));
     }
     void discard()
     {
         if (workbook) {
-            workbook_close(workbook); // frees the workbook; the partial file goes below
+            xlsx->workbook_close(workbook); // frees the workbook; the partial file goes below
             workbook = nullptr;
             sheet = nullptr;
         }
@@ -56,12 +58,18 @@ WorkbookFile::WorkbookFile(const QString &path)
     d->tempPath = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                  QLatin1Char('0')));
+    d->xlsx = XlsxLibrary::acquire();
+    if (!d->xlsx) {
+        d->fail(QStringLiteral("the workbook library cannot be loaded"));
+        d->tempPath.clear();
+        return;
+    }
     const QByteArray tempName = QFile::encodeName(d->tempPath);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    d->workbook = workbook_new_opt(tempName.constData(), &options);
+    d->workbook = d->xlsx->workbook_new_opt(tempName.constData(), &options);
     if (d->workbook)
-        d->sheet = workbook_add_worksheet(d->workbook, nullptr);
+        d->sheet = d->xlsx->workbook_add_worksheet(d->workbook, nullptr);
     if (!d->sheet)
         d->fail(QStringLiteral("cannot start the workbook"));
 }
@@ -69,6 +77,8 @@ WorkbookFile::WorkbookFile(const QString &path)
 WorkbookFile::~WorkbookFile()
 {
     d->discard();
+    if (d->xlsx)
+        XlsxLibrary::release();
     delete d;
 }
 
@@ -81,16 +91,16 @@ WorkbookFile::Format WorkbookFile::addFormat(bool thinBorder, int fillRgb)
 {
     if (!d->workbook)
         return nullptr;
-    lxw_format *format = workbook_add_format(d->workbook);
+    lxw_format *format = d->xlsx->workbook_add_format(d->workbook);
     if (!format)
         return nullptr;
-    format_set_align(format, LXW_ALIGN_CENTER);
-    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    d->xlsx->format_set_align(format, LXW_ALIGN_CENTER);
+    d->xlsx->format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
     if (thinBorder)
-        format_set_border(format, LXW_BORDER_THIN);
+        d->xlsx->format_set_border(format, LXW_BORDER_THIN);
     if (fillRgb != NoFill) {
-        format_set_pattern(format, LXW_PATTERN_SOLID);
-        format_set_bg_color(format, lxw_color_t(fillRgb & 0xFFFFFF));
+        d->xlsx->format_set_pattern(format, LXW_PATTERN_SOLID);
+        d->xlsx->format_set_bg_color(format, lxw_color_t(fillRgb & 0xFFFFFF));
     }
     return format;
 }
@@ -98,7 +108,7 @@ WorkbookFile::Format WorkbookFile::addFormat(bool thinBorder, int fillRgb)
 void WorkbookFile::setColumnWidth(int column, double width)
 {
     if (d->sheet)
-        d->check(worksheet_set_column(d->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr),
+        d->check(d->xlsx->worksheet_set_column(d->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr),
                  "column width");
 }
 
@@ -125,13 +135,13 @@ void WorkbookFile::writeText(int row, int column, const QString &text, Format fo
 void WorkbookFile::writeText(int row, int column, const char *utf8, Format format)
 {
     if (d->sheet)
-        d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8, format), "text cell");
+        d->check(d->xlsx->worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8, format), "text cell");
 }
 
 void WorkbookFile::writeNumber(int row, int column, double number, Format format)
 {
     if (d->sheet)
-        d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), number, format),
+        d->check(d->xlsx->worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), number, format),
                  "number cell");
 }
 
@@ -158,7 +168,7 @@ void WorkbookFile::writeValue(int row, int column, const QVariant &value, Format
 bool WorkbookFile::commit(QByteArray *contents)
 {
     if (d->workbook) {
-        const lxw_error closed = workbook_close(d->workbook);
+        const lxw_error closed = d->xlsx->workbook_close(d->workbook);
         d->workbook = nullptr;
         d->sheet = nullptr;
         d->check(closed, "saving");

@@ -1,5 +1,6 @@
 #include "common/smtptestserver.h"
 #include "common/testsupport.h"
+#include "serviceemail/curllibrary.h"
 #include "serviceemail/smtpclient.h"
 
 #include <QJsonArray>
@@ -240,6 +241,32 @@ private slots:
             if (outcome == QLatin1String("encryptionFailed"))
                 QVERIFY(smtp->events("auth").isEmpty());
         }
+    }
+
+    // The mail library is mapped only while mail goes out, and comes back for
+    // the next mail once it was unloaded.
+    void mailLibraryIsLoadedOnlyWhileInUse()
+    {
+        const auto mapped = []() {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+        };
+        CurlLibrary::setIdleUnloadMs(100);
+        SmtpTestServer *smtp = server("starttls");
+        for (int round = 0; round < 2; ++round) {
+            {
+                SmtpClient client;
+                client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::StartTls);
+                QCOMPARE(deliver(client, message({"one@example.org"})), QStringList{"finished"});
+                QVERIFY(mapped());
+                QTest::qWait(300);
+                QVERIFY(CurlLibrary::isLoaded());  // the client still holds it
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!CurlLibrary::isLoaded(), 5000);
+            QVERIFY(!mapped());
+        }
+        QCOMPARE(smtp->mails().size(), 2);
+        CurlLibrary::setIdleUnloadMs(CurlLibrary::IdleUnloadMs);
     }
 
     void refusedRecipientDoesNotStopTheOthers()

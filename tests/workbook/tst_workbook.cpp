@@ -2,6 +2,7 @@
 #include "common/xlsxreader.h"
 #include "workbook/devicedataformat.h"
 #include "workbook/workbookfile.h"
+#include "workbook/xlsxlibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,15 +84,22 @@ private slots:
         old.write("old content");
         old.close();
 
-        WorkbookFile book(path);
-        QVERIFY(book.isValid());
-        const WorkbookFile::Format centred = book.addFormat(false);
-        book.setColumnWidth(1, 20);
-        book.writeText(0, 0, QStringLiteral("Temperature(℃)"), centred);
-        book.writeValue(0, 1, QVariant(qlonglong(37)), centred);
-        book.writeValue(1, 0, QVariant("13.60"), centred);
-        book.writeValue(1, 1, QVariant(), centred);
-        QVERIFY(book.commit());
+        {
+            WorkbookFile book(path);
+            QVERIFY(book.isValid());
+            const WorkbookFile::Format centred = book.addFormat(false);
+            book.setColumnWidth(1, 20);
+            book.writeText(0, 0, QStringLiteral("Temperature(℃)"), centred);
+            book.writeValue(0, 1, QVariant(qlonglong(37)), centred);
+            book.writeValue(1, 0, QVariant("13.60"), centred);
+            book.writeValue(1, 1, QVariant(), centred);
+            QVERIFY(book.commit());
+        }
+        // The workbook library is mapped only while a workbook is written.
+        QVERIFY(!XlsxLibrary::isLoaded());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libxlsxwriter"));
 
         const XlsxReader::Workbook read = XlsxReader::read(path);
         QVERIFY2(read.ok, qPrintable(read.error));
