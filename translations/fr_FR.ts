@@ -804,6 +804,191 @@
     </message>
 </context>
 <context>
+    <name>DevDataChartPage</name>
+    <message>
+        <source>Input Voltage(V)</source>
+        <translation>Tension d&apos;entrée (V)</translation>
+    </message>
+    <message>
+        <source>Output Voltage(V)</source>
+        <translation>Tension de sortie (V)</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataDialPage</name>
+    <message>
+        <source>UPS Load</source>
+        <translation>Charge de l&apos;ASI</translation>
+    </message>
+    <message>
+        <source>Battery Capacity</source>
+        <translation>Capacité de la batterie</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataInfoPage</name>
+    <message>
+        <source>UPS Manufacturer:</source>
+        <translation>Fabricant de l&apos;ASI :</translation>
+    </message>
+    <message>
+        <source>UPS Model:</source>
+        <translation>Modèle de l&apos;ASI :</translation>
+    </message>
+    <message>
+        <source>UPS Version:</source>
+        <translation>Version de l&apos;ASI :</translation>
+    </message>
+    <message>
+        <source>UPS SN:</source>
+        <translation>N° de série de l&apos;ASI :</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataItemPage</name>
+    <message>
+        <source>Input Voltage</source>
+        <translation>Tension d&apos;entrée</translation>
+    </message>
+    <message>
+        <source>Output Voltage</source>
+        <translation>Tension de sortie</translation>
+    </message>
+    <message>
+        <source>Input Frequncy</source>
+        <translation>Fréquence d&apos;entrée</translation>
+    </message>
+    <message>
+        <source>Battery Single Voltage</source>
+        <translation>Tension par élément de batterie</translation>
+    </message>
+    <message>
+        <source>UPS Load</source>
+        <translation>Charge de l&apos;ASI</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Température</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevDataForm.ui</name>
+    <message>
+        <source>Mimic</source>
+        <translation>Synoptique</translation>
+    </message>
+    <message>
+        <source>Dial</source>
+        <translation>Cadrans</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Données</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>Graphique</translation>
+    </message>
+    <message>
+        <source>Info.</source>
+        <translation>Infos</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevInfo</name>
+    <message>
+        <source>On Battery</source>
+        <translation>Sur batterie</translation>
+    </message>
+    <message>
+        <source>On Bypass</source>
+        <translation>Sur bypass</translation>
+    </message>
+    <message>
+        <source>On Mains</source>
+        <translation>Sur secteur</translation>
+    </message>
+    <message>
+        <source>UPS Conneted</source>
+        <translation>ASI connectée</translation>
+    </message>
+    <message>
+        <source>UPS Disconnected</source>
+        <translation>ASI déconnectée</translation>
+    </message>
+    <message>
+        <source>Conneted</source>
+        <translation>Connectée</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnectée</translation>
+    </message>
+    <message>
+        <source>Fault</source>
+        <translation>Défaut</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Basse</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevInfoForm.ui</name>
+    <message>
+        <source>UPS disconnect</source>
+        <translation>ASI déconnectée</translation>
+    </message>
+    <message>
+        <source>System Shutdown CountDown</source>
+        <translation>Compte à rebours avant arrêt du système</translation>
+    </message>
+    <message>
+        <source>Battery Remaining Time</source>
+        <translation>Autonomie restante de la batterie</translation>
+    </message>
+    <message>
+        <source>UPS Communication</source>
+        <translation>Communication ASI</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnectée</translation>
+    </message>
+    <message>
+        <source>Input Status</source>
+        <translation>État de l&apos;entrée</translation>
+    </message>
+    <message>
+        <source>Battery Voltage</source>
+        <translation>Tension de batterie</translation>
+    </message>
+    <message>
+        <source>UPS Fault</source>
+        <translation>Défaut de l&apos;ASI</translation>
+    </message>
+    <message>
+        <source>Work Status</source>
+        <translation>Mode de fonctionnement</translation>
+    </message>
+    <message>
+        <source>UPS Self-Test</source>
+        <translation>Autotest de l&apos;ASI</translation>
+    </message>
+</context>
+<context>
     <name>ServiceEMail</name>
     <message>
         <source>Date</source>

@@ -804,6 +804,191 @@
     </message>
 </context>
 <context>
+    <name>DevDataChartPage</name>
+    <message>
+        <source>Input Voltage(V)</source>
+        <translation>输入电压(V)</translation>
+    </message>
+    <message>
+        <source>Output Voltage(V)</source>
+        <translation>输出电压(V)</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataDialPage</name>
+    <message>
+        <source>UPS Load</source>
+        <translation>UPS负载</translation>
+    </message>
+    <message>
+        <source>Battery Capacity</source>
+        <translation>电池容量</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataInfoPage</name>
+    <message>
+        <source>UPS Manufacturer:</source>
+        <translation>UPS厂商：</translation>
+    </message>
+    <message>
+        <source>UPS Model:</source>
+        <translation>UPS型号：</translation>
+    </message>
+    <message>
+        <source>UPS Version:</source>
+        <translation>UPS版本：</translation>
+    </message>
+    <message>
+        <source>UPS SN:</source>
+        <translation>UPS序列号：</translation>
+    </message>
+</context>
+<context>
+    <name>DevDataItemPage</name>
+    <message>
+        <source>Input Voltage</source>
+        <translation>输入电压</translation>
+    </message>
+    <message>
+        <source>Output Voltage</source>
+        <translation>输出电压</translation>
+    </message>
+    <message>
+        <source>Input Frequncy</source>
+        <translation>输入频率</translation>
+    </message>
+    <message>
+        <source>Battery Single Voltage</source>
+        <translation>电池单体电压</translation>
+    </message>
+    <message>
+        <source>UPS Load</source>
+        <translation>UPS负载</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>温度</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevDataForm.ui</name>
+    <message>
+        <source>Mimic</source>
+        <translation>模拟图</translation>
+    </message>
+    <message>
+        <source>Dial</source>
+        <translation>仪表盘</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>曲线</translation>
+    </message>
+    <message>
+        <source>Info.</source>
+        <translation>信息</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevInfo</name>
+    <message>
+        <source>On Battery</source>
+        <translation>电池供电</translation>
+    </message>
+    <message>
+        <source>On Bypass</source>
+        <translation>旁路供电</translation>
+    </message>
+    <message>
+        <source>On Mains</source>
+        <translation>市电供电</translation>
+    </message>
+    <message>
+        <source>UPS Conneted</source>
+        <translation>UPS已连接</translation>
+    </message>
+    <message>
+        <source>UPS Disconnected</source>
+        <translation>UPS未连接</translation>
+    </message>
+    <message>
+        <source>Conneted</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Fault</source>
+        <translation>故障</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>进行中</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>MainDevInfoForm.ui</name>
+    <message>
+        <source>UPS disconnect</source>
+        <translation>UPS未连接</translation>
+    </message>
+    <message>
+        <source>System Shutdown CountDown</source>
+        <translation>系统关机倒计时</translation>
+    </message>
+    <message>
+        <source>Battery Remaining Time</source>
+        <translation>电池剩余时间</translation>
+    </message>
+    <message>
+        <source>UPS Communication</source>
+        <translation>UPS通信</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Input Status</source>
+        <translation>输入状态</translation>
+    </message>
+    <message>
+        <source>Battery Voltage</source>
+        <translation>电池电压</translation>
+    </message>
+    <message>
+        <source>UPS Fault</source>
+        <translation>UPS故障</translation>
+    </message>
+    <message>
+        <source>Work Status</source>
+        <translation>工作状态</translation>
+    </message>
+    <message>
+        <source>UPS Self-Test</source>
+        <translation>UPS自检</translation>
+    </message>
+</context>
+<context>
     <name>ServiceEMail</name>
     <message>
         <source>Date</source>

@@ -1,0 +1,61 @@
+import QtQuick 2.7
+import QtQml 2.12
+import Wendra 1.0
+
+// Gauges for the UPS load and the battery capacity.
+Item {
+    id: root
+    width: 936
+    height: 330
+
+    property alias dialLoad: dialLoad
+    property alias dialBatt: dialBatt
+
+    function updateDials(d) {
+        dialLoad.dial.value = Number(d["load"]) || 0
+        dialBatt.dial.value = Number(d["battCapacity"]) || 0
+    }
+
+    Connections {
+        target: DevComm
+        function onDevDataChanged() {
+            root.updateDials(DevComm.devData)
+        }
+    }
+
+    DevDataDial {
+        id: dialLoad
+        objectName: "dialLoad"
+        x: 112
+        y: 15
+        colorArc: "#8fd8bd"
+        colorArcReached: "#00ac86"
+        colorCenterPoint: "white"
+        colorTickMarkLabel: "#666666"
+        colorTickMark: "#b9bfc5"
+        colorNeedle: "#00ac86"
+        dial.minimumValue: 0
+        dial.maximumValue: 200
+        dial.value: 0
+        textTitle.text: qsTr("UPS Load")
+        textUnit.text: "%"
+    }
+
+    DevDataDial {
+        id: dialBatt
+        objectName: "dialBatt"
+        x: 524
+        y: 15
+        colorArc: "#8fd8bd"
+        colorArcReached: "#00ac86"
+        colorCenterPoint: "white"
+        colorTickMarkLabel: "#666666"
+        colorTickMark: "#b9bfc5"
+        colorNeedle: "#00ac86"
+        dial.minimumValue: 0
+        dial.maximumValue: 100
+        dial.value: 0
+        textTitle.text: qsTr("Battery Capacity")
+        textUnit.text: "%"
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick 2.7
+
+// A value tile: a title over the value and its unit, with a bar of the main
+// colour down the left edge.
+Item {
+    id: root
+    implicitWidth: 200
+    implicitHeight: 96
+
+    property alias textTitle: textTitle
+    property alias textMain: textMain
+    property alias textUnit: textUnit
+
+    Rectangle {
+        id: recBorder
+        x: 0
+        width: 2
+        height: parent.height
+        color: "#00ac86"
+        border.color: "#00ac86"
+    }
+
+    Rectangle {
+        x: recBorder.width
+        width: parent.width - recBorder.width
+        height: parent.height
+        color: "#F4F8F9"
+        border.color: "transparent"
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 16
+
+            Text {
+                id: textTitle
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "title"
+            }
+
+            Row {
+                spacing: 7
+
+                Text {
+                    id: textMain
+                    height: 30
+                    font.pointSize: 20
+                    verticalAlignment: Text.AlignBottom
+                    text: "text"
+                }
+
+                Text {
+                    id: textUnit
+                    height: 30
+                    font.pointSize: 14
+                    verticalAlignment: Text.AlignBottom
+                }
+            }
+        }
+    }
+}

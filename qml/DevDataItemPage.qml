@@ -1,0 +1,109 @@
+import QtQuick 2.7
+import QtQml 2.12
+import Wendra 1.0
+
+// The measured values as tiles.
+Rectangle {
+    id: root
+    width: 936
+    height: 330
+    border.color: "transparent"
+
+    property alias itemInputVol: itemInputVol
+    property alias itemOutputVol: itemOutputVol
+    property alias itemInputFreq: itemInputFreq
+    property alias itemBattVol: itemBattVol
+    property alias itemLoad: itemLoad
+    property alias itemTemp: itemTemp
+
+    // Fixed-point text with a point as separator in every language; a value
+    // that is missing or not a number reads as 0.
+    function fixedText(value, decimals) {
+        var n = Number(value)
+        if (!isFinite(n))
+            n = 0
+        return n.toFixed(decimals)
+    }
+
+    // Each tile with its key and its count of decimals (-1: as it comes).
+    readonly property var tiles: [
+        { item: itemInputVol, key: "inputVol", decimals: 1 },
+        { item: itemOutputVol, key: "outputVol", decimals: 1 },
+        { item: itemInputFreq, key: "inputFreq", decimals: 1 },
+        { item: itemBattVol, key: "battVol", decimals: 2 },
+        { item: itemLoad, key: "load", decimals: -1 },
+        { item: itemTemp, key: "temperature", decimals: 1 }
+    ]
+
+    function updateItems(d) {
+        for (var i = 0; i < tiles.length; ++i) {
+            var tile = tiles[i]
+            var value = d[tile.key]
+            if (tile.decimals < 0)
+                tile.item.textMain.text = value === undefined ? "0" : String(value)
+            else
+                tile.item.textMain.text = fixedText(value, tile.decimals)
+        }
+    }
+
+    Connections {
+        target: DevComm
+        function onDevDataChanged() {
+            root.updateItems(DevComm.devData)
+        }
+    }
+
+    Flow {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 28
+
+        DevDataItem {
+            id: itemInputVol
+            objectName: "itemInputVol"
+            textTitle.text: qsTr("Input Voltage")
+            textUnit.text: "V"
+            textMain.text: "0.0"
+        }
+
+        DevDataItem {
+            id: itemOutputVol
+            objectName: "itemOutputVol"
+            textTitle.text: qsTr("Output Voltage")
+            textUnit.text: "V"
+            textMain.text: "0.0"
+        }
+
+        DevDataItem {
+            id: itemInputFreq
+            objectName: "itemInputFreq"
+            textTitle.text: qsTr("Input Frequncy")
+            textUnit.text: "Hz"
+            textMain.text: "0.0"
+        }
+
+        DevDataItem {
+            id: itemBattVol
+            objectName: "itemBattVol"
+            textTitle.text: qsTr("Battery Single Voltage")
+            textUnit.text: "V"
+            textMain.text: "0.00"
+        }
+
+        DevDataItem {
+            id: itemLoad
+            objectName: "itemLoad"
+            textTitle.text: qsTr("UPS Load")
+            textUnit.text: "%"
+            textMain.text: "0.0"
+        }
+
+        DevDataItem {
+            id: itemTemp
+            objectName: "itemTemp"
+            textTitle.text: qsTr("Temperature")
+            textUnit.text: "℃"
+            textMain.text: "0.0"
+        }
+    }
+}
