@@ -872,6 +872,82 @@
     </message>
 </context>
 <context>
+    <name>LogAlarmDataForm.ui</name>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarme</translation>
+    </message>
+</context>
+<context>
+    <name>LogClosedRecordsForm.ui</name>
+    <message>
+        <source>Application</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenêtre</translation>
+    </message>
+</context>
+<context>
+    <name>LogDevDataForm.ui</name>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Input Voltage(V)</source>
+        <translation>Tension d&apos;entrée (V)</translation>
+    </message>
+    <message>
+        <source>Output Voltage(V)</source>
+        <translation>Tension de sortie (V)</translation>
+    </message>
+    <message>
+        <source>UPS Load(%)</source>
+        <translation>Charge de l&apos;ASI (%)</translation>
+    </message>
+    <message>
+        <source>Input Frequency(Hz)</source>
+        <translation>Fréquence d&apos;entrée (Hz)</translation>
+    </message>
+    <message>
+        <source>Battery voltage(V)</source>
+        <translation>Tension de batterie (V)</translation>
+    </message>
+    <message>
+        <source>temperature(℃ )</source>
+        <translation>Température (℃)</translation>
+    </message>
+</context>
+<context>
+    <name>LogSelfTest</name>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Load(%)</source>
+        <translation>Charge (%)</translation>
+    </message>
+    <message>
+        <source>Battery Capacity(%)</source>
+        <translation>Capacité de batterie (%)</translation>
+    </message>
+</context>
+<context>
     <name>MainDevDataForm.ui</name>
     <message>
         <source>Mimic</source>
@@ -1063,6 +1139,56 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelLogData</name>
+    <message>
+        <source>Operation finished!</source>
+        <translation>Opération terminée !</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Échec de l&apos;opération !</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelLogDataForm.ui</name>
+    <message>
+        <source>Historical Data</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Données</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Closed Records</source>
+        <translation>Fenêtres fermées</translation>
+    </message>
+    <message>
+        <source>Self-test</source>
+        <translation>Autotest</translation>
+    </message>
+    <message>
+        <source>Date Start:</source>
+        <translation>Date de début :</translation>
+    </message>
+    <message>
+        <source>Date End:</source>
+        <translation>Date de fin :</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Enregistrer sous...</translation>
+    </message>
+    <message>
+        <source>Operation finished!</source>
+        <translation>Opération terminée !</translation>
     </message>
 </context>
 <context>

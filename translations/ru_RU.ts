@@ -872,6 +872,82 @@
     </message>
 </context>
 <context>
+    <name>LogAlarmDataForm.ui</name>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Аварийный сигнал</translation>
+    </message>
+</context>
+<context>
+    <name>LogClosedRecordsForm.ui</name>
+    <message>
+        <source>Application</source>
+        <translation>Приложение</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Окно</translation>
+    </message>
+</context>
+<context>
+    <name>LogDevDataForm.ui</name>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Input Voltage(V)</source>
+        <translation>Входное напряжение (В)</translation>
+    </message>
+    <message>
+        <source>Output Voltage(V)</source>
+        <translation>Выходное напряжение (В)</translation>
+    </message>
+    <message>
+        <source>UPS Load(%)</source>
+        <translation>Нагрузка ИБП (%)</translation>
+    </message>
+    <message>
+        <source>Input Frequency(Hz)</source>
+        <translation>Входная частота (Гц)</translation>
+    </message>
+    <message>
+        <source>Battery voltage(V)</source>
+        <translation>Напряжение батареи (В)</translation>
+    </message>
+    <message>
+        <source>temperature(℃ )</source>
+        <translation>Температура (℃)</translation>
+    </message>
+</context>
+<context>
+    <name>LogSelfTest</name>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Количество</translation>
+    </message>
+    <message>
+        <source>Load(%)</source>
+        <translation>Нагрузка (%)</translation>
+    </message>
+    <message>
+        <source>Battery Capacity(%)</source>
+        <translation>Ёмкость батареи (%)</translation>
+    </message>
+</context>
+<context>
     <name>MainDevDataForm.ui</name>
     <message>
         <source>Mimic</source>
@@ -1063,6 +1139,56 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelLogData</name>
+    <message>
+        <source>Operation finished!</source>
+        <translation>Операция завершена!</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Операция не выполнена!</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanelLogDataForm.ui</name>
+    <message>
+        <source>Historical Data</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Данные</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Тревоги</translation>
+    </message>
+    <message>
+        <source>Closed Records</source>
+        <translation>Закрытые окна</translation>
+    </message>
+    <message>
+        <source>Self-test</source>
+        <translation>Самотестирование</translation>
+    </message>
+    <message>
+        <source>Date Start:</source>
+        <translation>Дата начала:</translation>
+    </message>
+    <message>
+        <source>Date End:</source>
+        <translation>Дата окончания:</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Operation finished!</source>
+        <translation>Операция завершена!</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,87 @@
+import QtQuick 2.7
+import QtQuick.Controls 1.4
+
+// Table of the stored readings. The page sets the model.
+Item {
+    id: root
+
+    property alias tableView: tableView
+
+    TableView {
+        id: tableView
+        objectName: "tableViewDevData"
+        anchors.fill: parent
+        clip: true
+
+        headerDelegate: Rectangle {
+            implicitHeight: 35
+            color: "#EDEDED"
+            border.color: "#CCCCCC"
+            border.width: 1
+            Text {
+                anchors.centerIn: parent
+                text: styleData.value
+            }
+        }
+        itemDelegate: Rectangle {
+            height: 35
+            border.color: "#EDEDED"
+            color: styleData.selected ? "lightsteelblue" : "transparent"
+            Text {
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: "black"
+                elide: styleData.elideMode
+                text: styleData.value !== undefined ? styleData.value : ""
+            }
+        }
+        rowDelegate: Rectangle {
+            height: 36
+            border.color: "#EDEDED"
+        }
+
+        TableViewColumn {
+            role: "dateTime"
+            title: qsTr("Date")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "inputVol"
+            title: qsTr("Input Voltage(V)")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "outputVol"
+            title: qsTr("Output Voltage(V)")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "load"
+            title: qsTr("UPS Load(%)")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "inputFreq"
+            title: qsTr("Input Frequency(Hz)")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "battVol"
+            title: qsTr("Battery voltage(V)")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+        TableViewColumn {
+            role: "temperature"
+            title: qsTr("temperature(℃ )")
+            horizontalAlignment: Text.AlignHCenter
+            movable: false
+        }
+    }
+}

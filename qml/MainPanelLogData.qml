@@ -1,0 +1,74 @@
+import QtQuick 2.7
+import Wendra 1.0
+
+MainPanelLogDataForm {
+    id: logForm
+
+    // A search on the self-test tab, with the two dates "yyyy-MM-dd".
+    signal btnDateClicked(string dateS, string dateE)
+
+    readonly property int tabDevData: 0
+    readonly property int tabAlarm: 1
+    readonly property int tabClosedRecords: 2
+    readonly property int tabSelfTest: 3
+
+    // The date range and the search are offered where there is something to
+    // narrow; the export where there is something to export.
+    function updateTools() {
+        var index = tabView.currentIndex
+        var dated = index !== tabClosedRecords
+        textTitleDateStart.visible = dated
+        textTitleDateEnd.visible = dated
+        dateEditStart.visible = dated
+        dateEditEnd.visible = dated
+        btnDate.visible = dated
+        btnPrint.visible = dated && index !== tabSelfTest
+    }
+
+    function search() {
+        var dateS = dateEditStart.text
+        var dateE = dateEditEnd.text
+        switch (tabView.currentIndex) {
+        case tabDevData:
+            tableModelDevData.selectDate(dateS, dateE)
+            break
+        case tabAlarm:
+            tableModelAlarm.selectDate(dateS, dateE)
+            break
+        case tabSelfTest:
+            btnDateClicked(dateS, dateE)
+            break
+        }
+    }
+
+    // Writes the rows of the current table to the workbook at fileUrl and
+    // tells the user how it went.
+    function exportTo(fileUrl) {
+        var model = null
+        if (tabView.currentIndex === tabDevData)
+            model = tableModelDevData
+        else if (tabView.currentIndex === tabAlarm)
+            model = tableModelAlarm
+        if (model === null)
+            return
+        busyInd.running = true
+        var saved = model.saveAs(fileUrl)
+        busyInd.running = false
+        if (saved) {
+            msgDialog.textMsg = qsTr("Operation finished!")
+            msgDialog.imageType = GlobalDataDef.MsgDialogInformation
+        } else {
+            msgDialog.textMsg = qsTr("Operation failed!")
+            msgDialog.imageType = GlobalDataDef.MsgDialogWarning
+        }
+        msgDialog.buttons = GlobalDataDef.MsgDialogButtonSure
+        msgDialog.open()
+    }
+
+    tabView.onCurrentIndexChanged: updateTools()
+    btnDate.onClicked: search()
+    btnPrint.onClicked: fileDialog.open()
+    fileDialog.onAccepted: exportTo(fileDialog.fileUrl)
+
+    Component.onCompleted: updateTools()
+}

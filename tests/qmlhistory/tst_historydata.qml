@@ -1,0 +1,186 @@
+import QtQuick 2.12
+import QtTest 1.2
+
+// The history pages over stored rows and files: readings narrowed to a range
+// of days and exported, self-tests with their sample curves, and the
+// closed-windows record. The pages go into the item
+// around the test case (which is not drawn), so that they can be clicked.
+Item {
+    id: container
+    width: 972
+    height: 564
+
+    TestCase {
+        id: testCase
+        name: "HistoryData"
+        when: windowShown
+
+        function init() {
+            historyData.clearTables()
+        }
+
+        function createPage() {
+            var component = Qt.createComponent("qrc:/qml/MainPanelLogData.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var page = createTemporaryObject(component, container)
+            verify(page !== null)
+            return page
+        }
+
+        function tabItem(page, index) {
+            var item = page.tabView.getTab(index).item
+            verify(item !== null, "tab " + index + " has no content")
+            return item
+        }
+
+        // Picks a day ("yyyy-MM-dd") the way the user does: open the calendar, click a day.
+        function pickDate(dateEdit, day) {
+            var parts = day.split("-")
+            var date = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
+            mouseClick(dateEdit)
+            dateEdit.calendar.selectedDate = date
+            dateEdit.calendar.clicked(date)
+            compare(dateEdit.text, day)
+        }
+
+        function search(page, tab, dayS, dayE) {
+            page.listView.currentIndex = tab
+            pickDate(page.dateEditStart, dayS)
+            pickDate(page.dateEditEnd, dayE)
+            mouseClick(page.btnDate)
+        }
+
+        function column(model, role) {
+            var values = []
+            for (var row = 0; row < model.rowCount(); ++row)
+                values.push(String(model.data(model.index(row, 0), role)))
+            return values
+        }
+
+        // Clicks a row of a table whose header and rows have the page's heights.
+        function clickRow(table, row) {
+            waitForRendering(table)
+            mouseClick(table, table.width / 2, 35 + row * 36 + 18)
+            compare(table.currentRow, row)
+        }
+
+        function test_readingsOfADay() {
+            verify(historyData.insertReading("2021-05-03 23:59:59", 231, 230, 30, 50, 13.5, 25))
+            verify(historyData.insertReading("2021-05-04 00:00:00", 229.96, 220, 37, 49.95, 13.6, 24.04))
+            verify(historyData.insertReading("2021-05-04 13:02:11", 220, 219.99, 40, 50, 13.605, 25))
+            verify(historyData.insertReading("2021-05-04 23:59:59", 230, 230, 41, 50, 13.5, 25))
+            verify(historyData.insertReading("2021-05-05 00:00:00", 230, 230, 42, 50, 13.5, 25))
+            var page = createPage()
+            var table = tabItem(page, 0).tableView
+            var model = page.tableModelDevData
+
+            search(page, 0, "2021-05-04", "2021-05-04")
+            compare(column(model, 257), ["2021-05-04 23:59:59", "2021-05-04 13:02:11", "2021-05-04 00:00:00"])
+            compare(table.rowCount, 3)
+            compare(column(model, 258), ["230.0", "220.0", "230.0"])
+            compare(column(model, 260), ["41", "40", "37"])
+            compare(column(model, 262), ["13.50", "13.60", "13.60"])
+
+            search(page, 0, "2021-05-03", "2021-05-05")
+            compare(model.rowCount(), 5)
+
+            // A start after the end leaves the table empty.
+            search(page, 0, "2021-05-05", "2021-05-03")
+            compare(model.rowCount(), 0)
+            compare(table.rowCount, 0)
+        }
+
+        function test_readingsExport() {
+            verify(historyData.insertReading("2021-05-04 13:02:11", 229.96, 220, 37, 49.95, 13.605, 24.04))
+            verify(historyData.insertReading("2021-05-04 13:03:11", 230.04, 219.99, 100, 50, 13.6, -3.96))
+            var page = createPage()
+            search(page, 0, "2021-05-04", "2021-05-04")
+            compare(page.tableModelDevData.rowCount(), 2)
+
+            var url = historyData.exportUrl("readings.xlsx")
+            page.exportTo(url)
+            tryCompare(page.msgDialog, "opened", true)
+            compare(page.msgDialog.textMsg, "Operation finished!")
+            page.msgDialog.close()
+
+            var rows = historyData.readWorkbook(url)
+            compare(rows.length, 3)
+            compare(rows[0], ["Date", "Input Voltage(V)", "Output Voltage(V)", "UPS Load(%)", "Input Frequency(Hz)",
+                              "Battery voltage(V)", "Temperature(\u2103)"])
+            compare(rows[1], ["2021-05-04 13:03:11", "230.0", "220.0", "100", "50.0", "13.60", "-4.0"])
+            compare(rows[2], ["2021-05-04 13:02:11", "230.0", "220.0", "37", "50.0", "13.60", "24.0"])
+        }
+
+        function test_selfTests() {
+            var older = "2021-05-04 09:00:00"
+            var newer = "2021-05-04 15:30:00"
+            verify(historyData.insertSelfTest(older, 10, 4))
+            verify(historyData.insertSelfTest(newer, 3661, 3))
+            verify(historyData.writeSelfTestFile(older, "0,30,100\n1,31,99\n2,32,98\n3,33,97\n"))
+            verify(historyData.writeSelfTestFile(newer, "0,35,100\n1,35,99\n2,36,98\n"))
+            var page = createPage()
+            var selfTest = tabItem(page, 3)
+            var model = selfTest.tableModelSelfTest
+
+            // The search lists both tests, newest first, and draws the newest.
+            search(page, 3, "2021-05-04", "2021-05-04")
+            compare(column(model, 257), [newer, older])
+            compare(column(model, 258), ["01:01:01", "00:00:10"])
+            compare(selfTest.tableViewSelfTest.rowCount, 2)
+            compare(selfTest.seriesLoad.count, 3)
+            compare(selfTest.seriesBattCap.count, 3)
+            compare(selfTest.xAxis.min, 0)
+            compare(selfTest.xAxis.max, 2)
+            compare(selfTest.seriesLoad.at(2).y, 36)
+            compare(selfTest.seriesBattCap.at(2).y, 98)
+
+            // A click on the older test draws its curves.
+            clickRow(selfTest.tableViewSelfTest, 1)
+            compare(selfTest.seriesLoad.count, 4)
+            compare(selfTest.xAxis.max, 3)
+            compare(selfTest.seriesLoad.at(3).y, 33)
+
+            // A test whose samples are gone keeps the curves on show.
+            verify(historyData.removeSelfTestFile(newer))
+            clickRow(selfTest.tableViewSelfTest, 0)
+            compare(selfTest.seriesLoad.count, 4)
+            compare(selfTest.xAxis.max, 3)
+
+            // Days without a test: no row, no curve.
+            search(page, 3, "2021-05-05", "2021-05-06")
+            compare(model.rowCount(), 0)
+            compare(selfTest.seriesLoad.count, 0)
+            compare(selfTest.seriesBattCap.count, 0)
+        }
+
+        function test_closedRecords() {
+            verify(historyData.writeClosedRecord(JSON.stringify({
+                "Notepad": ["notes.txt - Notepad", "todo.txt - Notepad"],
+                "Explorer": ["Documents"],
+                "Shell": []
+            })))
+            var page = createPage()
+            verify(historyData.writeClosedRecord(""))
+            var records = tabItem(page, 2)
+            var model = records.treeModelShutdown
+            // Classes by name, titles below them in the order of the record.
+            compare(model.rowCount(), 3)
+            var classes = []
+            for (var row = 0; row < 3; ++row)
+                classes.push(model.data(model.index(row, 0), 257))
+            compare(classes, ["Explorer", "Notepad", "Shell"])
+            var notepad = model.index(1, 0)
+            compare(model.rowCount(notepad), 2)
+            compare(model.data(model.index(1, 0, notepad), 258), "todo.txt - Notepad")
+            compare(model.rowCount(model.index(2, 0)), 0)
+
+            // The tab shows the classes; titles show once a class is expanded.
+            // (The tree view lists its shown rows in its inner list view.)
+            page.listView.currentIndex = 2
+            var shownRows = records.treeView.__listView
+            compare(shownRows.count, 3)
+            records.treeView.expand(notepad)
+            compare(shownRows.count, 5)
+        }
+    }
+}
