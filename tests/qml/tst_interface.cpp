@@ -7,6 +7,7 @@
 // fails, a property that does not exist, a document that does not load) fails
 // the run, whether the test file checks for it or not.
 
+#include "common/qmltestmain.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "qmlregistration/qmlregistration.h"
@@ -22,12 +23,9 @@
 #include <QQmlError>
 #include <QtQuickTest>
 
-#include <atomic>
 #include <memory>
 
 namespace {
-
-std::atomic<int> qmlWarnings{0};
 
 class InterfaceSetup : public QObject
 {
@@ -46,9 +44,7 @@ public slots:
     // The same context properties as the desktop program's view.
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
-            qmlWarnings += warnings.size();
-        });
+        QmlTestMain::countWarnings(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
         context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
@@ -68,20 +64,6 @@ private:
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir home;
-    TestSupport::prepare(home);
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("tolvane-test"));
-
-    InterfaceSetup setup;
-    const int failures = quick_test_main_with_setup(argc, argv, "interface", TOLVANE_QML_TESTS, &setup);
-    if (qmlWarnings > 0) {
-        fprintf(stderr, "FAIL: the QML engine raised %d warning(s), see above\n", int(qmlWarnings));
-        return failures + 1;
-    }
-    return failures;
-}
+TOLVANE_QML_TEST_MAIN(InterfaceSetup, "interface", TOLVANE_QML_TESTS)
 
 #include "tst_interface.moc"

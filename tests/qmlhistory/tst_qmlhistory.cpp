@@ -4,6 +4,7 @@
 // (self-test samples, the closed-windows record) and read exported workbooks.
 // As in the interface runner, any warning of the QML engine fails the run.
 
+#include "common/qmltestmain.h"
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
@@ -23,11 +24,8 @@
 #include <QUrl>
 #include <QtQuickTest>
 
-#include <atomic>
 
 namespace {
-
-std::atomic<int> qmlWarnings{0};
 
 bool execWith(const QString &statement, const QVariantList &values)
 {
@@ -128,9 +126,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
-            qmlWarnings += warnings.size();
-        });
+        QmlTestMain::countWarnings(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("historyData"), &m_data);
         context->setContextProperty(QStringLiteral("window"), QVariant::fromValue<QObject *>(nullptr));
@@ -140,20 +136,6 @@ private:
     HistoryData m_data;
 };
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir home;
-    TestSupport::prepare(home);
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("tolvane-test"));
-
-    HistorySetup setup;
-    const int failures = quick_test_main_with_setup(argc, argv, "qmlhistory", TOLVANE_QML_HISTORY_TESTS, &setup);
-    if (qmlWarnings > 0) {
-        fprintf(stderr, "FAIL: the QML engine raised %d warning(s), see above\n", int(qmlWarnings));
-        return failures + 1;
-    }
-    return failures;
-}
+TOLVANE_QML_TEST_MAIN(HistorySetup, "qmlhistory", TOLVANE_QML_HISTORY_TESTS)
 
 #include "tst_qmlhistory.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+// The main of a QML test runner (Qt Quick Test): a data root of its own, a
+// QApplication (charts and the tray need widgets), the setup object's slots
+// called by the runner, and a failed run for any warning the QML engine
+// raises, whether the test file checks for it or not.
+//
+//   class Setup : public QObject { Q_OBJECT public slots:
+//       void applicationAvailable(); void qmlEngineAvailable(QQmlEngine *engine); };
+//   TOLVANE_QML_TEST_MAIN(Setup, "name", "/folder/of/tst_files")
+//
+// The setup's qmlEngineAvailable() calls QmlTestMain::countWarnings(engine).
+
+#include "common/testsupport.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QtQuickTest>
+
+#include <atomic>
+#include <cstdio>
+
+namespace QmlTestMain {
+
+inline std::atomic<int> &warnings()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+inline void countWarnings(QQmlEngine *engine)
+{
+    QObject::connect(engine, &QQmlEngine::warnings, engine,
+                     [](const QList<QQmlError> &list) { warnings() += list.size(); });
+}
+
+inline int finish(int failures)
+{
+    if (warnings() > 0) {
+        std::fprintf(stderr, "FAIL: the QML engine raised %d warning(s), see above\n", int(warnings()));
+        return failures + 1;
+    }
+    return failures;
+}
+
+} // namespace QmlTestMain
+
+#define TOLVANE_QML_TEST_MAIN(SetupClass, name, folder)                                              \
+    int main(int argc, char *argv[])                                                                 \
+    {                                                                                                \
+        QTemporaryDir home;                                                                          \
+        TestSupport::prepare(home);                                                                  \
+        QApplication app(argc, argv);                                                                \
+        app.setApplicationName(QStringLiteral("tolvane-test"));                                     \
+        SetupClass setup;                                                                            \
+        return QmlTestMain::finish(quick_test_main_with_setup(argc, argv, name, folder, &setup));    \
+    }
