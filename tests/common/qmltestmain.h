@@ -9,9 +9,13 @@
 //       void applicationAvailable(); void qmlEngineAvailable(QQmlEngine *engine); };
 //   TOLVANE_QML_TEST_MAIN(Setup, "name", "/folder/of/tst_files")
 //
-// The setup's qmlEngineAvailable() calls QmlTestMain::countWarnings(engine).
+// The setup's applicationAvailable() calls QmlTestMain::prepareObjects() and
+// its qmlEngineAvailable() QmlTestMain::countWarnings(engine).
 
 #include "common/testsupport.h"
+#include "database/database.h"
+#include "qmlregistration/qmlregistration.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -27,6 +31,16 @@ inline std::atomic<int> &warnings()
 {
     static std::atomic<int> count{0};
     return count;
+}
+
+// The data folders, the settings store, the database and the "Wendra" module,
+// as the desktop program has them before it loads its documents.
+inline void prepareObjects()
+{
+    TestSupport::createDataFolders();
+    Settings::instance()->init();
+    Database::instance()->init();
+    registerQmlTypes();
 }
 
 inline void countWarnings(QQmlEngine *engine)

@@ -34,10 +34,7 @@ class InterfaceSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
-        registerQmlTypes();
+        QmlTestMain::prepareObjects();
         m_scheduler = std::make_unique<ServiceScheduleTask>();
     }
 

@@ -118,10 +118,7 @@ class HistorySetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
-        registerQmlTypes();
+        QmlTestMain::prepareObjects();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
