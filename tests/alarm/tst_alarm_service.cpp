@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "settings/settings.h"
@@ -17,9 +18,7 @@ class TestAlarmService : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         Alarm::instance()->setClock([this] { return now; });
         Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
     }

@@ -12,10 +12,9 @@
 // The setup's applicationAvailable() calls QmlTestMain::prepareObjects() and
 // its qmlEngineAvailable() QmlTestMain::countWarnings(engine).
 
+#include "common/dataroot.h"
 #include "common/testsupport.h"
-#include "database/database.h"
 #include "qmlregistration/qmlregistration.h"
-#include "settings/settings.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -37,9 +36,7 @@ inline std::atomic<int> &warnings()
 // as the desktop program has them before it loads its documents.
 inline void prepareObjects()
 {
-    TestSupport::createDataFolders();
-    Settings::instance()->init();
-    Database::instance()->init();
+    TestSupport::openDataRoot();
     registerQmlTypes();
 }
 

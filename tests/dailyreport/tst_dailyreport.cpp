@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
@@ -34,9 +35,7 @@ class TestDailyReport : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         QSqlQuery().exec("pragma synchronous = off"); // no disk flush per inserted row
     }
 

@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "settings/settings.h"
@@ -42,9 +43,7 @@ class TestDatabase : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
     }
 
     void freshFileHasTheSchema()

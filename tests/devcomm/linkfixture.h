@@ -4,6 +4,7 @@
 // stored serial port, the settings, database and alarm list of the test's own
 // data root, and helpers to read the wire log and the tables.
 
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 
@@ -25,9 +26,7 @@ public:
     // Stores the simulator as the serial link and makes DevComm.
     bool setUp(const QVariant &saveCycle = 1)
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         Alarm::instance()->setMailSink([](const QString &) {});
         if (!ups.start())
             return false;

@@ -5,6 +5,7 @@
 // Poll steps are run by hand (each re-arms the poll timer, and no test but
 // the last lets the event loop run), so every step is one string and one
 // report read in the fake's call log.
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "usbfixture.h"
 
@@ -77,9 +78,7 @@ class TestDevCommUsb : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         Alarm::instance()->setMailSink([](const QString &) {});
         Settings::instance()->setSettings(Settings::UpsCommType, DevComm::USB);
         Settings::instance()->setSettings(Settings::UpsDataSaveCycle, 1);

@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
@@ -139,9 +140,7 @@ class TestMegatec : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         // The tests write many small rows; they need no durability.
         QSqlQuery(QStringLiteral("pragma synchronous = off"));
         Alarm::instance()->setClock([this] { return now; });

@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
@@ -32,9 +33,7 @@ class TestMegatecService : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         Alarm::instance()->setClock([this] { return now; });
         Alarm::instance()->setMailSink([](const QString &) {});
     }

@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
@@ -72,9 +73,7 @@ class TestHistoryModels : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         QSqlQuery().exec("pragma synchronous = off"); // no disk flush per inserted row
     }
 

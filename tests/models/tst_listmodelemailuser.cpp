@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "database/tablerolenames.h"
@@ -47,9 +48,7 @@ class TestListModelEMailUser : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
     }
 
     void init()

@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/selftestlogreader.h"
@@ -51,9 +52,7 @@ const QVariantMap kEarlierCurves = {
 
 void TestSelfTestLogReader::initTestCase()
 {
-    TestSupport::createDataFolders();
-    Settings::instance()->init();
-    Database::instance()->init();
+    TestSupport::openDataRoot();
     QSqlQuery insert;
     QVERIFY(insert.exec(QStringLiteral("insert into log_self_test(dateTime, duration, count) "
                                        "values('2021-05-04 09:00:00', 10, 10), ('%1', 12, 3)")

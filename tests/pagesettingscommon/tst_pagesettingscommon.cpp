@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
@@ -155,9 +156,7 @@ void setDistinctConfiguration()
 void TestPageSettingsCommon::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    TestSupport::createDataFolders();
-    Settings::instance()->init();
-    Database::instance()->init();
+    TestSupport::openDataRoot();
     // Spare the disk a flush per recipient row; nothing here tests durability.
     QSqlQuery pragma;
     QVERIFY(pragma.exec(QStringLiteral("pragma synchronous = off")));

@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "qmlregistration/qmlregistration.h"
 
@@ -79,9 +80,7 @@ class TestQmlRegistration : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         registerQmlTypes();
     }
 

@@ -1,4 +1,5 @@
 #include "common/smtptestserver.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
@@ -75,9 +76,7 @@ private:
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
 
         QVERIFY(m_certificates.isValid());
         const QString dir = m_certificates.path();

@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "scheduletestsupport.h"
@@ -37,9 +38,7 @@ class TestListModelScheduleTask : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
     }
 
     void init()

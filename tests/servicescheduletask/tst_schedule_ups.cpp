@@ -1,5 +1,6 @@
 // The scheduler with its real actions: stored tasks reach a UPS on a
 // pseudo-terminal through the link manager, on the system clock.
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 #include "database/database.h"
@@ -19,9 +20,7 @@ class TestScheduleUps : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         QVERIFY(ups.start());
         // Control commands leave the status alone, so a self-test in progress
         // does not hold back later commands.

@@ -1,5 +1,6 @@
 #include "common/fakeplatform.h"
 #include "common/fakeshutdownlink.h"
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "scheduletestsupport.h"
@@ -67,9 +68,7 @@ class TestServiceScheduleTask : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
         QVERIFY(otherProgram().isOpen());
     }
 

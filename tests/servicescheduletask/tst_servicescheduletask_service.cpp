@@ -1,3 +1,4 @@
+#include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "scheduletestsupport.h"
@@ -16,9 +17,7 @@ class TestServiceScheduleTaskService : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::createDataFolders();
-        Settings::instance()->init();
-        Database::instance()->init();
+        TestSupport::openDataRoot();
     }
 
     void serviceBuildLeavesOutTheEditingMembers()
