@@ -3,6 +3,7 @@
 #include "platform/dynamiclibrary.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -14,7 +15,7 @@ struct Loaded
     void (*globalCleanup)() = nullptr;
     int users = 0;
     int idleMs = CurlLibrary::IdleUnloadMs;
-    QTimer *idle = nullptr;
+    QPointer<QTimer> idle;  // a child of the application object, gone with it
 };
 
 Loaded &loaded()
