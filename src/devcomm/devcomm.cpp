@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int PollIntervalMs = 1500;
-constexpr int PortScanIntervalMs = 250;
+[[maybe_unused]] constexpr int PortScanIntervalMs = 250;
 } // namespace
 
 DevCommPrivate::DevCommPrivate(DevComm *devComm) : q(devComm)

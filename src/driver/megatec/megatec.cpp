@@ -20,7 +20,7 @@ namespace {
 
 constexpr int rxSize = 128;
 constexpr char CR = '\r';
-constexpr int historySize = 60;
+[[maybe_unused]] constexpr int historySize = 60;
 
 struct QueuedCommand
 {
