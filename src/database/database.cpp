@@ -42,7 +42,11 @@ const char *const kEMailUserTable =
 // index. The triggers are replaced at every start, so a file written by an
 // earlier build (whose trigger counted the table) gets them too.
 const char *const kRowCountTable = "create table if not exists %1_count(rowCount integer not null);";
-const char *const kRowCountRows = "select count(*) from %1_count;";
+// The count can be trusted when it is one row and both triggers that keep it
+// were there.
+const char *const kRowCountKept =
+    "select (select count(*) from %1_count) = 1 and (select count(*) from sqlite_master where type = 'trigger' "
+    "and tbl_name = '%1' and name in ('%1_count_insert', '%1_count_delete')) = 2;";
 const char *const kRowCountClear = "delete from %1_count;";
 const char *const kRowCountFill = "insert into %1_count(rowCount) select count(*) from %1;";
 const char *const kTriggerStatements[] = {
@@ -78,21 +82,21 @@ bool run(const char *text, int table)
     return exec(statement(text, table));
 }
 
-// The row count table of a pruned table (filled from the table when it holds
-// no row) and the three triggers, set up in one transaction: either all of it
-// is in place afterwards, or what was there before stays.
+// The row count table of a pruned table (filled from the table when it is new
+// or was not being kept) and the three triggers, set up in one transaction:
+// either all of it is in place afterwards, or what was there before stays.
 void installPruning(int table)
 {
     if (!exec(QStringLiteral("begin immediate;")))
         return;
     bool ok = run(kRowCountTable, table);
-    int held = -1;
+    bool kept = false;
     if (ok) {
-        QSqlQuery rows;
-        ok = rows.exec(statement(kRowCountRows, table)) && rows.next();
-        held = rows.value(0).toInt();
+        QSqlQuery check;
+        ok = check.exec(statement(kRowCountKept, table)) && check.next();
+        kept = check.value(0).toBool();
     }
-    if (ok && held != 1)
+    if (ok && !kept)
         ok = run(kRowCountClear, table) && run(kRowCountFill, table);
     for (const char *text : kTriggerStatements) {
         if (ok)

@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(scalar("select rowCount from alarm_count"), scalar("select count(*) from alarm"));
     }
 
+    // Rows written while the count was not being kept (its triggers gone)
+    // leave it wrong: the next start counts the table again.
+    void rowCountNotKeptIsCountedAgain()
+    {
+        TestSupport::clearTables();
+        QVERIFY(QSqlQuery().exec("drop trigger alarm_count_insert"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(QSqlQuery().exec("insert into alarm(alarm) values(6)"));
+        QCOMPARE(scalar("select rowCount from alarm_count"), 0);
+        Database::instance()->init();
+        QCOMPARE(scalar("select rowCount from alarm_count"), 3);
+        QVERIFY(QSqlQuery().exec("insert into alarm(alarm) values(6)"));
+        QCOMPARE(scalar("select rowCount from alarm_count"), 4);
+        TestSupport::clearTables();
+    }
+
     void tableNames()
     {
         QCOMPARE(Database::tableName(Database::TableScheduleTask), QStringLiteral("schedule_task"));
