@@ -9,6 +9,7 @@
 //
 //   bench_portscan [--seconds N] [--report-only]
 
+#include "benchsupport.h"
 #include "common/testsupport.h"
 
 #include "database/database.h"
@@ -25,13 +26,6 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 double wallSeconds()
 {
     timespec ts;
@@ -45,10 +39,8 @@ constexpr double TargetPercent = 0.3;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    TestSupport::prepare(home);
-    QCoreApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("tolvane-bench"));
+    Bench::Application bench(argc, argv);
+    QCoreApplication &app = bench.app;
 
     int seconds = 60;
     bool reportOnly = false;
@@ -62,21 +54,21 @@ int main(int argc, char *argv[])
 
     // One full enumeration, as a plain scan would do every 250 ms.
     const int enumerations = 20;
-    double start = cpuSeconds();
+    double start = Bench::cpuSeconds();
     int ports = 0;
     for (int i = 0; i < enumerations; ++i)
         ports = QSerialPortInfo::availablePorts().size();
-    const double enumerationMs = (cpuSeconds() - start) * 1000.0 / enumerations;
+    const double enumerationMs = (Bench::cpuSeconds() - start) * 1000.0 / enumerations;
 
     // One scan in which nothing changed.
     SerialPortScan scan;
     for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
         scan.ports(QString());
     const int unchanged = 2000;
-    start = cpuSeconds();
+    start = Bench::cpuSeconds();
     for (int i = 0; i < unchanged; ++i)
         scan.ports(QString());
-    const double unchangedUs = (cpuSeconds() - start) * 1e6 / unchanged;
+    const double unchangedUs = (Bench::cpuSeconds() - start) * 1e6 / unchanged;
 
     std::printf("serial ports listed: %d\n", ports);
     std::printf("full enumeration:    %.3f ms CPU per call (every 250 ms: %.2f %% of a core)\n", enumerationMs,
@@ -112,7 +104,7 @@ int main(int argc, char *argv[])
     int slice = 0;
     QTimer sliceTimer;
     QObject::connect(&sliceTimer, &QTimer::timeout, [&] {
-        const double cpuNow = cpuSeconds();
+        const double cpuNow = Bench::cpuSeconds();
         const double wallNow = wallSeconds();
         if (measuring) {
             cpu[scanning] += cpuNow - cpuMark;
@@ -124,7 +116,7 @@ int main(int argc, char *argv[])
         // runs on SettleCalls more ticks) and is not counted.
         measuring = true;
         scanning = !scanning;
-        cpuMark = cpuSeconds();
+        cpuMark = Bench::cpuSeconds();
         wallMark = wallSeconds();
     });
     sliceTimer.start(qMin(sliceMs, seconds * 1000));
@@ -141,12 +133,5 @@ int main(int argc, char *argv[])
     std::printf("empty timer:         %.2f ms CPU in %.1f s = %.4f %% of a core (the wake-ups alone)\n",
                 cpu[0] * 1000, wall[0], barePercent);
     std::printf("the scan's own cost: %.4f %% of a core (target %.1f %%)\n", ownPercent, TargetPercent);
-    if (reportOnly)
-        return 0;
-    if (ownPercent > TargetPercent) {
-        std::printf("FAILED: above the target\n");
-        return 1;
-    }
-    std::printf("passed\n");
-    return 0;
+    return Bench::verdict(ownPercent <= TargetPercent, reportOnly);
 }

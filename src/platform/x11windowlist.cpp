@@ -2,6 +2,7 @@
 #include "platform/platformslot.h"
 
 #include <QDebug>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 struct Atoms
 {
     xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t compoundText = XCB_ATOM_NONE;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
 };
@@ -48,8 +50,8 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t *connection, xcb_window_t
 }
 
 // An 8-bit property's bytes, read as text by its type: UTF8_STRING as UTF-8,
-// anything else (STRING, and COMPOUND_TEXT as far as its Latin-1 part goes) as
-// Latin-1. Empty when missing.
+// COMPOUND_TEXT by its escape sequences, anything else (STRING) as Latin-1.
+// Empty when missing.
 QString propertyText(xcb_connection_t *connection, xcb_get_property_cookie_t cookie, const Atoms &atoms,
                      int part = -1)
 {
@@ -65,7 +67,11 @@ QString propertyText(xcb_connection_t *connection, xcb_get_property_cookie_t coo
     }
     while (bytes.endsWith('\0'))
         bytes.chop(1);
-    return reply->type == atoms.utf8String ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    if (reply->type == atoms.utf8String)
+        return QString::fromUtf8(bytes);
+    if (reply->type == atoms.compoundText)
+        return X11WindowList::fromCompoundText(bytes);
+    return QString::fromLatin1(bytes);
 }
 
 // The window manager's client list, bottom first; empty without one.
@@ -106,6 +112,193 @@ std::vector<xcb_window_t> mappedChildren(xcb_connection_t *connection, xcb_windo
     return windows;
 }
 
+// COMPOUND_TEXT is ISO 2022 text: escape sequences designate a character set
+// into GL (bytes 0x21-0x7e) or GR (0xa0-0xff), ASCII and the right half of
+// Latin-1 at the start; "ESC % G" ... "ESC % @" holds UTF-8, and
+// "ESC % / F M L" a segment of L + 128 * M bytes in a named encoding.
+struct Charset
+{
+    enum Kind { Latin1, JisRoman, Katakana, Codec, Unknown };
+    Kind kind = Latin1;
+    // For Codec: reads the bytes with their high bit set (the GR or EUC form).
+    QTextCodec *codec = nullptr;
+    int width = 1;
+};
+
+struct Designation
+{
+    char final;
+    const char *codec;
+};
+
+// 96-character sets (ESC - F, into GR): the right halves of ISO 8859.
+const Designation kSets96[] = {
+    {'A', "ISO-8859-1"},  {'B', "ISO-8859-2"},  {'C', "ISO-8859-3"},  {'D', "ISO-8859-4"},
+    {'F', "ISO-8859-7"},  {'G', "ISO-8859-6"},  {'H', "ISO-8859-8"},  {'L', "ISO-8859-5"},
+    {'M', "ISO-8859-9"},  {'T', "TIS-620"},     {'V', "ISO-8859-10"}, {'Y', "ISO-8859-13"},
+    {'_', "ISO-8859-14"}, {'b', "ISO-8859-15"}, {'f', "ISO-8859-16"},
+};
+// 94x94 sets (ESC $ ( F into GL, ESC $ ) F into GR), read in their EUC forms.
+const Designation kSets94x94[] = {{'A', "GB2312"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}};
+
+template <size_t N>
+Charset codecSet(const Designation (&table)[N], char final, int width)
+{
+    Charset set;
+    set.kind = Charset::Unknown;
+    set.width = width;
+    for (const Designation &entry : table) {
+        if (entry.final == final && (set.codec = QTextCodec::codecForName(entry.codec)))
+            set.kind = Charset::Codec;
+    }
+    return set;
+}
+
+// A 94-character set (ESC ( F into GL, ESC ) F into GR).
+Charset set94(char final)
+{
+    Charset set;
+    if (final == 'J')
+        set.kind = Charset::JisRoman;
+    else if (final == 'I')
+        set.kind = Charset::Katakana;
+    else if (final != 'B')
+        set.kind = Charset::Unknown;
+    return set;
+}
+
+// A run of graphic bytes of one half (GL or GR) in the set designated there.
+QString decodeRun(const Charset &set, QByteArray bytes)
+{
+    switch (set.kind) {
+    case Charset::Latin1:
+        return QString::fromLatin1(bytes);
+    case Charset::JisRoman:
+        return QString::fromLatin1(bytes)
+            .replace(QLatin1Char('\\'), QChar(0x00a5))
+            .replace(QLatin1Char('~'), QChar(0x203e));
+    case Charset::Katakana: {
+        QString text;
+        for (char byte : bytes)
+            text += QChar(0xff61 + (uchar(byte) & 0x7f) - 0x21);
+        return text;
+    }
+    case Charset::Codec:
+        for (char &byte : bytes)
+            byte = char(uchar(byte) | 0x80);
+        return set.codec->toUnicode(bytes);
+    case Charset::Unknown:
+        break;
+    }
+    return QString((bytes.size() + set.width - 1) / set.width, QChar::ReplacementCharacter);
+}
+
+// The text of an extended segment: "<encoding name>\x02<bytes>".
+QString decodeExtendedSegment(const QByteArray &segment)
+{
+    const int stx = segment.indexOf('\x02');
+    if (stx < 0)
+        return QString(QChar::ReplacementCharacter);
+    QByteArray name = segment.left(stx).toLower();
+    const QByteArray bytes = segment.mid(stx + 1);
+    if (name == "iso10646-1")
+        name = "UTF-16BE";
+    else if (name.endsWith("-0"))
+        name.chop(2);
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    return codec ? codec->toUnicode(bytes) : QString(QChar::ReplacementCharacter);
+}
+
+class CompoundTextReader
+{
+public:
+    explicit CompoundTextReader(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    QString text()
+    {
+        while (m_pos < m_bytes.size()) {
+            const uchar byte = at(m_pos);
+            if (byte == 0x1b) {
+                escapeSequence();
+            } else if (byte == 0x9b) {
+                // CSI: a change of direction, nothing to show.
+                ++m_pos;
+                while (at(m_pos) >= 0x20 && at(m_pos) <= 0x3f)
+                    ++m_pos;
+                ++m_pos;
+            } else if (byte <= 0x20 || byte == 0x7f) {
+                // Space and the control characters stand for themselves in
+                // every set; DEL shows nothing.
+                if (byte != 0x7f)
+                    m_text += QChar(byte);
+                ++m_pos;
+            } else if (byte < 0xa0 && byte >= 0x80) {
+                ++m_pos;
+            } else {
+                graphicRun(byte >= 0xa0);
+            }
+        }
+        return m_text;
+    }
+
+private:
+    uchar at(int index) const { return index < m_bytes.size() ? uchar(m_bytes.at(index)) : uchar(0); }
+
+    // ESC, intermediate bytes 0x20-0x2f, a final byte 0x30-0x7e.
+    void escapeSequence()
+    {
+        int end = m_pos + 1;
+        while (at(end) >= 0x20 && at(end) <= 0x2f)
+            ++end;
+        const QByteArray intermediates = m_bytes.mid(m_pos + 1, end - m_pos - 1);
+        const char final = char(at(end));
+        if (final < 0x30 || final > 0x7e) {
+            m_pos = end;  // not a sequence: passed over up to the byte that ends it
+            return;
+        }
+        m_pos = end + 1;
+        if (intermediates == "(") {
+            m_gl = set94(final);
+        } else if (intermediates == ")") {
+            m_gr = set94(final);
+        } else if (intermediates == "-") {
+            m_gr = codecSet(kSets96, final, 1);
+        } else if (intermediates == "$(" || (intermediates == "$" && final >= 'A' && final <= 'C')) {
+            m_gl = codecSet(kSets94x94, final, 2);
+        } else if (intermediates == "$)") {
+            m_gr = codecSet(kSets94x94, final, 2);
+        } else if (intermediates == "%" && final == 'G') {
+            int stop = m_bytes.indexOf("\x1b%@", m_pos);
+            if (stop < 0)
+                stop = m_bytes.size();
+            m_text += QString::fromUtf8(m_bytes.mid(m_pos, stop - m_pos));
+            m_pos = stop + 3;
+        } else if (intermediates == "%/" && final >= '0' && final <= '4') {
+            const int length = ((at(m_pos) & 0x7f) << 7) | (at(m_pos + 1) & 0x7f);
+            m_text += decodeExtendedSegment(m_bytes.mid(m_pos + 2, length));
+            m_pos += 2 + length;
+        }
+        // Other sequences (revisions, sets of other sizes) are passed over.
+    }
+
+    // The graphic bytes of one half from here on, in the set designated there.
+    void graphicRun(bool right)
+    {
+        int end = m_pos + 1;
+        while (end < m_bytes.size() && (right ? at(end) >= 0xa0 : (at(end) > 0x20 && at(end) < 0x7f)))
+            ++end;
+        m_text += decodeRun(right ? m_gr : m_gl, m_bytes.mid(m_pos, end - m_pos));
+        m_pos = end;
+    }
+
+    const QByteArray &m_bytes;
+    int m_pos = 0;
+    // ASCII in GL and the right half of Latin-1 in GR at the start.
+    Charset m_gl;
+    Charset m_gr;
+    QString m_text;
+};
+
 } // namespace
 
 WindowList *WindowList::instance()
@@ -130,6 +323,7 @@ QVector<WindowInfo> X11WindowList::visibleWindows()
 
     Atoms atoms;
     atoms.utf8String = internAtom(connection, "UTF8_STRING");
+    atoms.compoundText = internAtom(connection, "COMPOUND_TEXT");
     atoms.netWmName = internAtom(connection, "_NET_WM_NAME");
     atoms.clientListStacking = internAtom(connection, "_NET_CLIENT_LIST_STACKING");
 
@@ -170,4 +364,9 @@ QVector<WindowInfo> X11WindowList::visibleWindows()
     }
     xcb_disconnect(connection);
     return result;
+}
+
+QString X11WindowList::fromCompoundText(const QByteArray &bytes)
+{
+    return CompoundTextReader(bytes).text();
 }

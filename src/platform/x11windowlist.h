@@ -8,7 +8,8 @@
 // windows are the top-level windows (minimised ones included, as they are
 // still open). Without one, the mapped children of each screen's root window
 // are. The class is the class part of WM_CLASS (its second string); the title
-// is _NET_WM_NAME, or WM_NAME when that is missing or empty.
+// is _NET_WM_NAME, or WM_NAME when that is missing or empty; WM_NAME may be a
+// STRING (Latin-1) or COMPOUND_TEXT.
 class X11WindowList : public WindowList
 {
 public:
@@ -17,4 +18,10 @@ public:
     static constexpr int PropertyBytes = 4096;
 
     QVector<WindowInfo> visibleWindows() override;
+
+    // The text of COMPOUND_TEXT bytes (the X Consortium's ISO 2022 form that
+    // older X programs give their titles): Latin-1 and the other ISO 8859
+    // sets, the Chinese, Japanese and Korean sets, UTF-8 and named-encoding
+    // segments. Characters of sets it does not know come out as U+FFFD.
+    static QString fromCompoundText(const QByteArray &bytes);
 };

@@ -186,7 +186,8 @@ private slots:
         QVERIFY(!config.contains(QStringLiteral("email/receiver")));
 
         QCOMPARE(tablesOf(root + QStringLiteral("/data/wendra.db")),
-                 QStringList({"alarm", "device_data", "email_user", "log_self_test", "schedule_task"}));
+                 QStringList({"alarm", "alarm_count", "device_data", "device_data_count", "email_user",
+                              "log_self_test", "schedule_task"}));
 
         // One log file, named by the date of the run.
         const QStringList logs = QDir(root + QStringLiteral("/log")).entryList({QStringLiteral("*.txt")}, QDir::Files);
@@ -273,7 +274,7 @@ private slots:
         QVERIFY(home.logText().contains(QStringLiteral("] Warning: Load configuration failed!\r\n")));
         QVERIFY(!home.logText().contains(QStringLiteral(" started, window ")));
         QVERIFY(QFile::exists(home.dataRoot() + QStringLiteral("/cfg/config.cfg")));
-        QCOMPARE(tablesOf(home.dataRoot() + QStringLiteral("/data/wendra.db")).size(), 5);
+        QCOMPARE(tablesOf(home.dataRoot() + QStringLiteral("/data/wendra.db")).size(), 7);
 
         boxes.close(boxes.viewableWindow(QStringLiteral("Warning")));
         QVERIFY(process->waitForFinished(10000));

@@ -82,6 +82,25 @@ public:
                             uint32_t(value.size()), value.constData());
     }
 
+    // The name of the type a property of a window is stored with; empty when
+    // the property is missing.
+    QByteArray propertyType(xcb_window_t window, xcb_atom_t property)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr);
+        const xcb_atom_t type = reply ? reply->type : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        if (type == XCB_ATOM_NONE)
+            return QByteArray();
+        xcb_get_atom_name_reply_t *name =
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, type), nullptr);
+        const QByteArray result =
+            name ? QByteArray(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name)) : QByteArray();
+        std::free(name);
+        return result;
+    }
+
     // Publishes a window manager's stacking list (bottom first) on the root
     // window; an empty list removes it.
     void setClientListStacking(const QVector<xcb_window_t> &windows)

@@ -3,6 +3,8 @@
 #include "common/xvfbserver.h"
 #include "platform/x11windowlist.h"
 
+#include <QProcess>
+
 using Props = X11TestWindows::Props;
 
 Q_DECLARE_METATYPE(WindowInfo)
@@ -18,6 +20,9 @@ inline char *toString(const WindowInfo &info)
 } // namespace QTest
 
 namespace {
+
+// The title of an xterm, in UTF-8: Latin-1 letters and two that are not.
+const char *const kXtermTitle = "term two \xc3\xbcn\xc3\xaf""c\xc3\xb8""d\xc3\xa9 \xe2\x80\x94 \xe2\x98\x83";
 
 QVector<WindowInfo> listNow()
 {
@@ -109,6 +114,65 @@ private slots:
         props.wmName = wmName;
         x.create(props);
         QCOMPARE(listNow(), QVector<WindowInfo>{expected});
+    }
+
+    // Titles that older X programs (xterm and its kin) set as COMPOUND_TEXT,
+    // here by xprop as an X program sets them in a UTF-8 locale: Latin-1 where
+    // it reaches, UTF-8 segments for the rest.
+    void readsCompoundTextTitles()
+    {
+        X11TestWindows x(m_server.display());
+        Props props;
+        props.className = "XTerm";
+        props.instance = "xterm";
+        const xcb_window_t window = x.create(props);
+        const QString title = QString::fromUtf8(kXtermTitle);
+        QProcess xprop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("DISPLAY", m_server.display());
+        xprop.setProcessEnvironment(env);
+        xprop.start("xprop", {"-id", QString::number(window), "-f", "WM_NAME", "8t", "-set", "WM_NAME", title});
+        QVERIFY2(xprop.waitForFinished(10000) && xprop.exitCode() == 0,
+                 qPrintable(xprop.errorString() + QString::fromLocal8Bit(xprop.readAllStandardError())));
+        const QByteArray type = x.propertyType(window, XCB_ATOM_WM_NAME);
+        QCOMPARE(type, QByteArray("COMPOUND_TEXT"));
+        QCOMPARE(listNow(), QVector<WindowInfo>({{"XTerm", title}}));
+    }
+
+    void decodesCompoundText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+        QTest::newRow("ASCII") << QByteArray("plain xterm") << text("plain xterm");
+        QTest::newRow("Latin-1 and UTF-8 segments")
+            << QByteArray("term two \xfcn\xef""c\xf8""d\xe9 \x1b%G\xe2\x80\x94\x1b%@ \x1b%G\xe2\x98\x83\x1b%@")
+            << text(kXtermTitle);
+        QTest::newRow("Latin-1 again after a UTF-8 segment")
+            << QByteArray("\x1b%G\xe2\x98\x83\x1b%@\xfc") << text("\xe2\x98\x83\xc3\xbc");
+        QTest::newRow("UTF-8 segment left open") << QByteArray("a\x1b%G\xe2\x98\x83") << text("a\xe2\x98\x83");
+        QTest::newRow("ISO 8859-5") << QByteArray("\x1b-L\xbf\xe0\xd8\xd2\xd5\xe2")
+                                    << text("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82");
+        QTest::newRow("ISO 8859-7, then Latin-1") << QByteArray("\x1b-F\xe1\xe2 \x1b-A\xe1")
+                                                  << text("\xce\xb1\xce\xb2 \xc3\xa1");
+        QTest::newRow("GB 2312 in GR") << QByteArray("\x1b$)A\xd6\xd0\xce\xc4") << text("\xe4\xb8\xad\xe6\x96\x87");
+        QTest::newRow("JIS X 0208 in GL, then ASCII")
+            << QByteArray("\x1b$(B\x46\x7c\x4b\x5c\x1b(B x") << text("\xe6\x97\xa5\xe6\x9c\xac x");
+        QTest::newRow("KS C 5601 in GR") << QByteArray("\x1b$)C\xc7\xd1") << text("\xed\x95\x9c");
+        QTest::newRow("JIS X 0201") << QByteArray("\x1b(J\\~\x1b)I\xb1") << text("\xc2\xa5\xe2\x80\xbe\xef\xbd\xb1");
+        QTest::newRow("UCS-2 segment")
+            << QByteArray("a\x1b%/2\x80\x8diso10646-1\x02\x26\x03""b") << text("a\xe2\x98\x83""b");
+        QTest::newRow("Big5 segment") << QByteArray("\x1b%/2\x80\x89""big5-0\x02\xa4\xa4") << text("\xe4\xb8\xad");
+        QTest::newRow("direction changes") << QByteArray("\x9b\x31]ab\x9b]") << text("ab");
+        QTest::newRow("unknown set") << QByteArray("\x1b-~\xa1\xa2!") << text("\xef\xbf\xbd\xef\xbf\xbd!");
+        QTest::newRow("cut escape sequence") << QByteArray("ab\x1b$") << text("ab");
+    }
+    void decodesCompoundText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(X11WindowList::fromCompoundText(bytes), expected);
     }
 
     void readsLongTitlesFarEnough()

@@ -276,7 +276,7 @@ class ServiceRoot:
 
     def tables_ready(self):
         rows = self.query("select count(*) from sqlite_master where type='table' and name not like 'sqlite_%'")
-        return bool(rows) and rows[0][0] == 5
+        return bool(rows) and rows[0][0] == 7
 
     def remove(self):
         self.stop(signal.SIGKILL, 5)

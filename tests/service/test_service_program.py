@@ -72,7 +72,7 @@ class ServiceStart(unittest.TestCase):
         config = os.path.join(self.dir, "cfg", "config.cfg")
         db = os.path.join(self.dir, "data", "wendra.db")
         ok = wait_for(lambda: os.path.exists(config) and os.path.exists(db)
-                      and self.tables(db) == 5)
+                      and self.tables(db) == 7)
         self.stop(proc, signal.SIGTERM)
         self.assertTrue(ok, "config.cfg and wendra.db were not written")
 
@@ -89,7 +89,9 @@ class ServiceStart(unittest.TestCase):
                 "select name from sqlite_master where name not like 'sqlite_%'"))
         self.assertEqual(names, sorted([
             "device_data", "alarm", "schedule_task", "email_user", "log_self_test",
-            "device_data_trigger", "alarm_trigger", "device_data_index", "alarm_index"]))
+            "device_data_trigger", "alarm_trigger", "device_data_index", "alarm_index",
+            "device_data_count", "alarm_count", "device_data_count_insert", "alarm_count_insert",
+            "device_data_count_delete", "alarm_count_delete"]))
         self.assertFalse(os.path.exists(os.path.join(self.dir, "log", "info.txt")))
         self.assertFalse(os.path.exists(os.path.join(self.dir, "elsewhere")))
 
