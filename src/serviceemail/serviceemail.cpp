@@ -54,6 +54,7 @@ public:
     ~ServiceEMailPrivate();
 
     void loadSettings();
+    QDateTime now() const;
     void updateTimer();
     void enqueue(const QStringList &recipients, const QString &subject, const QString &text,
                  const QList<MailAttachment> &attachments = QList<MailAttachment>());
@@ -127,13 +128,21 @@ void ServiceEMailPrivate::loadSettings()
                                   QLatin1String(kTimeFormat));
 }
 
+QDateTime ServiceEMailPrivate::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
 void ServiceEMailPrivate::updateTimer()
 {
     if (enable && dailyEnable) {
+        // A check that starts now counts the set time from now on: one that
+        // passed while it was stopped is not made up later.
+        if (!timer->isActive())
+            dailyTrigger.start(now());
         timer->start(kTimerIntervalMs);
     } else {
         timer->stop();
-        dailyTrigger.reset(); // a set time that passes while stopped is not made up later
     }
 }
 
@@ -271,9 +280,8 @@ void ServiceEMail::onSettingsChanged()
 
 void ServiceEMail::onTimerTimeout()
 {
-    const QDateTime now = d->clock ? d->clock() : QDateTime::currentDateTime();
     // Once a day, at the first tick at or after the set time.
-    const QDate day = d->dailyTrigger.due(now, d->dailyTime);
+    const QDate day = d->dailyTrigger.due(d->now(), d->dailyTime);
     if (day.isValid())
         sendDailyReport(day.addDays(-1));
 }
