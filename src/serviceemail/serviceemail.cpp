@@ -153,8 +153,9 @@ void ServiceEMailPrivate::enqueue(const QStringList &recipients, const QString &
     mail.host = serverAddress;
     mail.port = serverPort;
     mail.encryption = encryptionOf(encrypt);
-    mail.login = authEnable;
-    if (authEnable) {
+    // Without a password there is nothing to log in with: the mail goes out without a login.
+    mail.login = authEnable && !authPassword.isEmpty();
+    if (mail.login) {
         mail.user = authAccount.toLocal8Bit();
         mail.password = authPassword.toLocal8Bit();
     }

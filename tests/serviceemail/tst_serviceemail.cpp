@@ -232,6 +232,18 @@ private slots:
                                       "Mains normal" + kSignature}));
     }
 
+    void withoutPasswordNoLogin()
+    {
+        // The server offers AUTH and takes mail without it.
+        useServer(&m_plain, 0, true);
+        service()->setAuthPassword(QString());
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(m_plain.mails().size(), 1);
+        QVERIFY(m_plain.events("auth-command").isEmpty());
+    }
+
     void everyFailureEndsInItsSignal_data()
     {
         QTest::addColumn<QString>("serverName");
