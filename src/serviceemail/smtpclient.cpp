@@ -238,6 +238,7 @@ public:
 
     bool started = false;
     bool done = false;
+    bool unreachable = false;  // the transfer failed short of the server
     bool destroying = false;
     MailMessage message;
     QStringList accepted;      // the usable recipients
@@ -587,6 +588,7 @@ void SmtpClientPrivate::readResults()
         curl->multi_remove_handle(multi, easy);
         easyAdded = false;
         const Outcome outcome = outcomeOf(code);
+        unreachable = outcome == Outcome::ConnectionFailed;
         if (outcome != Outcome::Finished)
             qWarning("SMTP: mail through %s failed: %s", url.constData(),
                      errorText[0] ? errorText : curl->easy_strerror(code));
@@ -672,4 +674,9 @@ void SmtpClient::send(const MailMessage &message)
         d->lookUpGreeting();
     else
         d->finish(failure);
+}
+
+bool SmtpClient::serverUnreachable() const
+{
+    return d->unreachable;
 }

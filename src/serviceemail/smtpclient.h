@@ -44,6 +44,11 @@ public:
     // mail with sendingFailed() without any connection.
     void send(const MailMessage &message);
 
+    // After connectionFailed(): true when the server could not be reached or
+    // dropped the connection before taking the mail (a fault that may pass),
+    // false when the server settings are unusable or libcurl is missing.
+    bool serverUnreachable() const;
+
 signals:
     void connectionFailed();      // no connection, lost connection or time-out
     void encryptionFailed();      // TLS or STARTTLS failed, or the certificate is not trusted
