@@ -112,7 +112,6 @@ private slots:
                 socket->deleteLater();
             }
         });
-        service()->setRetryDelays(kQuickRetries);
 
         // Made with the defaults: mail and the daily report off.
         QVERIFY(dailyTimer());
@@ -124,6 +123,7 @@ private slots:
         for (SmtpTestServer *smtp : {&m_plain, &m_starttls, &m_implicit, &m_auth, &m_untrusted})
             smtp->clear();
         m_dropped = 0;
+        service()->setRetryDelays(kQuickRetries);
         service()->setEnable(true);
         service()->setSenderName(QStringLiteral("Tolvane UPS"));
         service()->setSenderAddress(QStringLiteral("ups@example.org"));
@@ -306,6 +306,29 @@ private slots:
         QCOMPARE(dropping ? m_dropped : m_plain.connections(), attempts);
     }
 
+    // The test mail, whose answer the settings page awaits, does not wait
+    // behind a mail that waits to be tried again.
+    void testMailGoesWhileAnAlarmMailWaits()
+    {
+        service()->setRetryDelays({1000});
+        QStringList ends;
+        QMetaObject::Connection onFailed = connect(service(), &ServiceEMail::emailFailed, this,
+                                                   [&ends]() { ends << "alarm failed"; });
+        QMetaObject::Connection onFinished = connect(service(), &ServiceEMail::emailFinished, this,
+                                                     [&ends]() { ends << "test finished"; });
+        useServer(&m_plain, 0);
+        service()->setServerPort(m_dropping.serverPort());
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dropped, 1, 20000);
+        useServer(&m_plain, 0);
+        service()->sendTestEMail();
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 20000);
+        disconnect(onFailed);
+        disconnect(onFinished);
+        QCOMPARE(ends, QStringList({"test finished", "alarm failed"}));
+        QCOMPARE(m_dropped, 2);
+    }
+
     // The server hangs for 20 s while alarms keep coming, and is then
     // restarted: every mail arrives, in order, once it is back.
     void mailsSurviveAServerOutage()
@@ -334,7 +357,6 @@ private slots:
         QVERIFY(smtp.waitReady());
 
         QTRY_COMPARE_WITH_TIMEOUT(failed.count() + finished.count(), 11, 30000);
-        service()->setRetryDelays(kQuickRetries);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(bodies(smtp), expected);
     }
@@ -354,7 +376,6 @@ private slots:
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SMTP: mail through .* failed"));
         }
         waitForEnds(failed, finished, 201);
-        service()->setRetryDelays(kQuickRetries);
         QCOMPARE(failed.count(), 201);
     }
 
