@@ -119,27 +119,31 @@ bool isQualifiedDomain(const QByteArray &name)
 }
 
 // The machine's fully qualified name: its host name as the resolver gives
-// it in full, or empty when it has none. May wait for a look-up.
+// it in full (else the host name itself when that is qualified), or empty
+// when it has none. May wait for a look-up.
 QByteArray fullyQualifiedName()
 {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0)
         return QByteArray();
-    QByteArray candidate(name);
-    if (!candidate.contains('.')) {
-        addrinfo hints = {};
-        hints.ai_flags = AI_CANONNAME;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo *found = nullptr;
-        if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
-            if (found && found->ai_canonname)
-                candidate = found->ai_canonname;
-            freeaddrinfo(found);
-        }
+    QByteArrayList candidates;
+    addrinfo hints = {};
+    hints.ai_flags = AI_CANONNAME;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
+        if (found && found->ai_canonname)
+            candidates << found->ai_canonname;
+        freeaddrinfo(found);
     }
-    if (candidate.endsWith('.'))
-        candidate.chop(1);
-    return isQualifiedDomain(candidate) ? candidate : QByteArray();
+    candidates << name;
+    for (QByteArray candidate : qAsConst(candidates)) {
+        if (candidate.endsWith('.'))
+            candidate.chop(1);
+        if (isQualifiedDomain(candidate))
+            return candidate;
+    }
+    return QByteArray();
 }
 
 // The address literal ("[192.0.2.1]", "[IPv6:2001:db8::1]") of the local end

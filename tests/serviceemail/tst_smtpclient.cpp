@@ -32,16 +32,20 @@ MailMessage message(const QStringList &recipients, const QString &subject = QStr
 }
 
 // What the client should greet with: the machine's fully qualified name as
-// hostname(1) gives it, else the address literal of its end of a connection
-// to 127.0.0.1.
+// hostname(1) gives it (its full name, else its own name when that is
+// qualified), else the address literal of its end of a connection to 127.0.0.1.
 QString expectedGreeting()
 {
-    QProcess hostname;
-    hostname.start(QStringLiteral("hostname"), {QStringLiteral("--fqdn")});
-    const bool ran = hostname.waitForFinished(10000) && hostname.exitStatus() == QProcess::NormalExit
-        && hostname.exitCode() == 0;
-    const QString name = QString::fromLocal8Bit(hostname.readAllStandardOutput()).trimmed();
-    return ran && name.contains(QLatin1Char('.')) ? name : QStringLiteral("[127.0.0.1]");
+    for (const QStringList &arguments : {QStringList{"--fqdn"}, QStringList()}) {
+        QProcess hostname;
+        hostname.start(QStringLiteral("hostname"), arguments);
+        const bool ran = hostname.waitForFinished(10000) && hostname.exitStatus() == QProcess::NormalExit
+            && hostname.exitCode() == 0;
+        const QString name = QString::fromLocal8Bit(hostname.readAllStandardOutput()).trimmed();
+        if (ran && name.contains(QLatin1Char('.')))
+            return name;
+    }
+    return QStringLiteral("[127.0.0.1]");
 }
 
 // What a strict reader of the mail objects to.
