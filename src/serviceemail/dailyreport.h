@@ -13,17 +13,19 @@ namespace DailyReport {
 // Decides on each tick of the one-second check whether the report is due.
 // It is due once per day, at the first tick at or after the set time, so a
 // tick that comes late or skips a second does not lose the day's report.
-// The first tick after the check starts only takes its bearings: a set time
-// that had passed before the check ran is not caught up.
+// A set time that had passed before the check started is not caught up.
 class Trigger
 {
 public:
-    // The day on which the set time of day passed since the previous tick,
-    // when no report has gone out for that day yet; otherwise a null date.
-    // The report then covers the day before it. An invalid time is never due.
+    // The day on which the set time of day passed since the previous tick (or
+    // the start of the check), when no report has gone out for that day yet;
+    // otherwise a null date. The report then covers the day before it. An
+    // invalid time is never due. Without a start, the first tick only takes
+    // its bearings.
     QDate due(const QDateTime &now, const QTime &dailyTime);
-    // Forget the previous tick (the check was stopped).
-    void reset() { m_lastTick = QDateTime(); }
+    // The check starts (again) at now: the first tick sends when the set time
+    // passed since then.
+    void start(const QDateTime &now) { m_lastTick = now; }
 
 private:
     QDateTime m_lastTick;

@@ -68,7 +68,7 @@ bool isSafeAddress(const QString &address)
     if (address.isEmpty())
         return false;
     for (QChar c : address) {
-        if (isControl(c) || c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>'))
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || c == QLatin1Char('<') || c == QLatin1Char('>'))
             return false;
     }
     return true;
@@ -127,7 +127,7 @@ QByteArray mailbox(const QString &name, const QString &address, int firstLineUse
         quoted.replace('\\', "\\\\").replace('"', "\\\"");
         phrase = '"' + quoted + '"';
     } else {
-        phrase = encodedWords(name, firstLineUsed);
+        phrase = encodedWords(name, firstLineUsed) + ' ';
     }
     return phrase + '<' + address.toUtf8() + '>';
 }

@@ -29,7 +29,8 @@ struct MailMessage {
 namespace MailHeaders {
 
 // True when the address may stand in the envelope and in a header: not empty,
-// no control character, no white space and no angle bracket.
+// printable ASCII only (the client offers no SMTPUTF8), no white space and no
+// angle bracket.
 bool isSafeAddress(const QString &address);
 
 // True when the display name holds no control character (CR, LF, TAB, DEL...).
@@ -44,7 +45,8 @@ QByteArray subject(const QString &text, int firstLineUsed);
 
 // The sender text: the name, "<", the address and ">" with no blank between.
 // A name of plain words stays as it is, one with special characters becomes a
-// quoted string, a non-ASCII one encoded words.
+// quoted string, a non-ASCII one encoded words, followed by a blank (an
+// encoded word must end before white space).
 QByteArray mailbox(const QString &name, const QString &address, int firstLineUsed);
 
 // The complete header lines (without line ends) that the client adds to the

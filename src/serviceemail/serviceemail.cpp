@@ -17,13 +17,21 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char kTimeFormat[] = "hh:mm:ss";
 const int kTimerIntervalMs = 1000;
+// Mails held at most, the one being sent included; beyond it the oldest
+// waiting alarm mail gives way.
+const int kMaxMails = 200;
 
 // A mail waiting for its turn, with the server settings of the moment it was made.
 struct PendingMail {
+    enum Kind { AlarmMail, ReportMail, TestMail };
+    Kind kind = AlarmMail;
+    int attempts = 0;  // attempts that could not reach the server
     QString host;
     int port = 0;
     SmtpClient::Encryption encryption = SmtpClient::NoEncryption;
@@ -54,11 +62,14 @@ public:
     ~ServiceEMailPrivate();
 
     void loadSettings();
+    QDateTime now() const;
     void updateTimer();
-    void enqueue(const QStringList &recipients, const QString &subject, const QString &text,
-                 const QList<MailAttachment> &attachments = QList<MailAttachment>());
+    void enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
+                 const QString &text, const QList<MailAttachment> &attachments = QList<MailAttachment>());
+    void makeRoom();
     void startNext();
-    void mailEnded(QObject *client, const QString &failure);
+    void mailEnded(QObject *client, const QString &failure, bool mayPass = false);
+    void reportEnd(const QString &failure);
 #ifndef TOLVANE_SERVICE
     void setDailyTimePart(int part, int value);
 #endif
@@ -81,7 +92,10 @@ public:
     QString authPassword;
     bool dailyEnable = false;
     QTime dailyTime;
-    QQueue<PendingMail> queue;
+    QQueue<PendingMail> queue;  // mails waiting, in order; the first may wait for another attempt
+    PendingMail current;        // the mail being sent, while smtp is set
+    QTimer *retryTimer = nullptr;
+    QVector<int> retryDelaysMs = {10 * 1000, 60 * 1000, 5 * 60 * 1000};
     ServiceEMail::Clock clock;
     DailyReport::Trigger dailyTrigger;
 };
@@ -96,6 +110,10 @@ ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
     timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("dailyReportTimer"));
     timer->setInterval(kTimerIntervalMs);
+    retryTimer = new QTimer(owner);
+    retryTimer->setObjectName(QStringLiteral("mailRetryTimer"));
+    retryTimer->setSingleShot(true);
+    QObject::connect(retryTimer, &QTimer::timeout, owner, [this]() { startNext(); });
 }
 
 ServiceEMailPrivate::~ServiceEMailPrivate()
@@ -127,25 +145,35 @@ void ServiceEMailPrivate::loadSettings()
                                   QLatin1String(kTimeFormat));
 }
 
+QDateTime ServiceEMailPrivate::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
 void ServiceEMailPrivate::updateTimer()
 {
     if (enable && dailyEnable) {
+        // A check that starts now counts the set time from now on: one that
+        // passed while it was stopped is not made up later.
+        if (!timer->isActive())
+            dailyTrigger.start(now());
         timer->start(kTimerIntervalMs);
     } else {
         timer->stop();
-        dailyTrigger.reset(); // a set time that passes while stopped is not made up later
     }
 }
 
-void ServiceEMailPrivate::enqueue(const QStringList &recipients, const QString &subject, const QString &text,
-                                  const QList<MailAttachment> &attachments)
+void ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
+                                  const QString &text, const QList<MailAttachment> &attachments)
 {
     PendingMail mail;
+    mail.kind = kind;
     mail.host = serverAddress;
     mail.port = serverPort;
     mail.encryption = encryptionOf(encrypt);
-    mail.login = authEnable;
-    if (authEnable) {
+    // Without a password there is nothing to log in with: the mail goes out without a login.
+    mail.login = authEnable && !authPassword.isEmpty();
+    if (mail.login) {
         mail.user = authAccount.toLocal8Bit();
         mail.password = authPassword.toLocal8Bit();
     }
@@ -155,33 +183,81 @@ void ServiceEMailPrivate::enqueue(const QStringList &recipients, const QString &
     mail.message.subject = subject;
     mail.message.body = text + QStringLiteral("\r\n\t\t\t\t") + ServiceEMail::tr("From Wendra");
     mail.message.attachments = attachments;
+    makeRoom();
     queue.enqueue(mail);
     startNext();
+}
+
+void ServiceEMailPrivate::makeRoom()
+{
+    if (queue.size() + (smtp ? 1 : 0) < kMaxMails || queue.isEmpty())
+        return;
+    const auto isAlarm = [](const PendingMail &mail) { return mail.kind == PendingMail::AlarmMail; };
+    const auto alarm = std::find_if(queue.begin(), queue.end(), isAlarm);
+    const int index = alarm == queue.end() ? 0 : int(alarm - queue.begin());
+    if (index == 0)
+        retryTimer->stop();  // the wait was this mail's
+    const PendingMail dropped = queue.takeAt(index);
+    qWarning("Mail: %d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped", kMaxMails,
+             isAlarm(dropped) ? "alarm" : "waiting", qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
+    // Like every end of a mail, reported from the event loop.
+    QMetaObject::invokeMethod(
+        q, [this]() { reportEnd(ServiceEMail::tr("connection failed")); }, Qt::QueuedConnection);
 }
 
 void ServiceEMailPrivate::startNext()
 {
     if (smtp || queue.isEmpty())
         return;
-    PendingMail mail = queue.dequeue();
+    int next = 0;
+    if (retryTimer->isActive()) {
+        // The first mail waits for another attempt and the others keep their
+        // places behind it; only a test mail, whose answer the settings page
+        // awaits, goes out in the meantime.
+        const auto isTest = [](const PendingMail &mail) { return mail.kind == PendingMail::TestMail; };
+        const auto test = std::find_if(queue.begin(), queue.end(), isTest);
+        if (test == queue.end())
+            return;
+        next = int(test - queue.begin());
+    }
+    current = queue.takeAt(next);
     smtp = new SmtpClient;
     QObject::connect(smtp, &SmtpClient::connectionFailed, q, &ServiceEMail::onConnectionFailed);
     QObject::connect(smtp, &SmtpClient::encryptionFailed, q, &ServiceEMail::onEncryptionFailed);
     QObject::connect(smtp, &SmtpClient::authenticationFailed, q, &ServiceEMail::onAuthenticationFailed);
     QObject::connect(smtp, &SmtpClient::sendingFailed, q, &ServiceEMail::onSendingFailed);
     QObject::connect(smtp, &SmtpClient::finished, q, &ServiceEMail::onMailFinished);
-    smtp->setServer(mail.host, mail.port, mail.encryption);
-    if (mail.login)
-        smtp->setCredentials(mail.user, mail.password);
-    smtp->send(mail.message);  // the outcome always comes later, from the event loop
+    smtp->setServer(current.host, current.port, current.encryption);
+    if (current.login)
+        smtp->setCredentials(current.user, current.password);
+    smtp->send(current.message);  // the outcome always comes later, from the event loop
 }
 
-void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure)
+void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure, bool mayPass)
 {
     if (!smtp || client != smtp)
         return;  // not the end of the current mail
     smtp->deleteLater();
     smtp = nullptr;
+    if (mayPass && current.kind != PendingMail::TestMail && current.attempts < retryDelaysMs.size()) {
+        // The server could not be reached: this mail, and those behind it, wait
+        // for another attempt.
+        const int delayMs = retryDelaysMs.at(current.attempts++);
+        qWarning("Mail: the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
+                 qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
+                 int(retryDelaysMs.size()));
+        queue.prepend(current);
+        retryTimer->start(delayMs);
+        startNext();  // a waiting test mail need not wait
+        return;
+    }
+    current = PendingMail();
+    reportEnd(failure);
+    startNext();
+}
+
+void ServiceEMailPrivate::reportEnd(const QString &failure)
+{
 #ifndef TOLVANE_SERVICE
     if (failure.isEmpty())
         emit q->emailFinished();
@@ -190,7 +266,6 @@ void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure)
 #else
     Q_UNUSED(failure)
 #endif
-    startNext();
 }
 
 ServiceEMail::ServiceEMail()
@@ -232,7 +307,7 @@ void ServiceEMail::sendAlarmEMail(const QString &text)
     const QStringList recipients = receivers();
     if (recipients.isEmpty())
         return;
-    d->enqueue(recipients, tr("UPS Alarm"), text);
+    d->enqueue(PendingMail::AlarmMail, recipients, tr("UPS Alarm"), text);
 }
 
 bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text, const QString &attachmentPath)
@@ -253,13 +328,18 @@ bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text,
                      qPrintable(file.errorString()));
         attachments << attachment;
     }
-    d->enqueue(recipients, subject, text, attachments);
+    d->enqueue(PendingMail::ReportMail, recipients, subject, text, attachments);
     return true;
 }
 
 void ServiceEMail::setClock(const Clock &clock)
 {
     d->clock = clock;
+}
+
+void ServiceEMail::setRetryDelays(const QVector<int> &delaysMs)
+{
+    d->retryDelaysMs = delaysMs;
 }
 
 void ServiceEMail::onSettingsChanged()
@@ -271,9 +351,8 @@ void ServiceEMail::onSettingsChanged()
 
 void ServiceEMail::onTimerTimeout()
 {
-    const QDateTime now = d->clock ? d->clock() : QDateTime::currentDateTime();
     // Once a day, at the first tick at or after the set time.
-    const QDate day = d->dailyTrigger.due(now, d->dailyTime);
+    const QDate day = d->dailyTrigger.due(d->now(), d->dailyTime);
     if (day.isValid())
         sendDailyReport(day.addDays(-1));
 }
@@ -292,7 +371,7 @@ void ServiceEMail::sendDailyReport(const QDate &day)
     }
     attachment.fileName = QStringLiteral("record.xlsx");
     attachment.contentType = QByteArrayLiteral("application/octet-stream");
-    d->enqueue(recipients, tr("Daily Report"), tr("UPS daily report."), {attachment});
+    d->enqueue(PendingMail::ReportMail, recipients, tr("Daily Report"), tr("UPS daily report."), {attachment});
 }
 
 bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
@@ -304,7 +383,8 @@ bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
 
 void ServiceEMail::onConnectionFailed()
 {
-    d->mailEnded(sender(), tr("connection failed"));
+    const auto *client = qobject_cast<const SmtpClient *>(sender());
+    d->mailEnded(sender(), tr("connection failed"), client && client->serverUnreachable());
 }
 
 void ServiceEMail::onEncryptionFailed()
@@ -453,7 +533,7 @@ ListModelEMailUser *ServiceEMail::userModel() const
 
 void ServiceEMail::sendTestEMail()
 {
-    d->enqueue({d->senderAddress}, tr("Test E-Mail"), tr("This is a test E-Mail!"));
+    d->enqueue(PendingMail::TestMail, {d->senderAddress}, tr("Test E-Mail"), tr("This is a test E-Mail!"));
 }
 
 #endif

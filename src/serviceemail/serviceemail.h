@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -19,7 +20,12 @@ class ListModelEMailUser;
 //
 // Mails wait in a queue and go out one after another, each through a new SMTP
 // client; in the desktop program each ends in exactly one of emailFailed() and
-// emailFinished(), emitted from the event loop.
+// emailFinished(), emitted from the event loop. A mail that could not reach the
+// server (no connection, time-out, connection lost before the server took it)
+// is tried again after each of the retry delays before it fails; the mails
+// behind it wait meanwhile and keep their order. The test mail is not tried
+// again. At most 200 mails are held: beyond that the oldest waiting alarm mail
+// is dropped (it ends in emailFailed()).
 class ServiceEMail : public QObject
 {
     Q_OBJECT
@@ -60,6 +66,10 @@ public:
     // function restores the system clock.
     using Clock = std::function<QDateTime()>;
     void setClock(const Clock &clock);
+
+    // Waits before the attempts after the first at a server that could not be
+    // reached: 10 s, 60 s and 5 min unless set otherwise (tests shorten them).
+    void setRetryDelays(const QVector<int> &delaysMs);
 
 #ifndef TOLVANE_SERVICE
     bool enable() const;

@@ -4,13 +4,20 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +100,99 @@ QByteArray urlHost(const QString &host)
     return ace;
 }
 
+// True for a fully qualified domain name: two or more labels of 1 to 63
+// letters, digits and inner hyphens.
+bool isQualifiedDomain(const QByteArray &name)
+{
+    const QList<QByteArray> labels = name.split('.');
+    if (name.size() > 253 || labels.size() < 2)
+        return false;
+    for (const QByteArray &label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return false;
+        for (char c : label) {
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The machine's fully qualified name: its host name as the resolver gives
+// it in full (else the host name itself when that is qualified), or empty
+// when it has none. May wait for a look-up.
+QByteArray fullyQualifiedName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return QByteArray();
+    QByteArrayList candidates;
+    addrinfo hints = {};
+    hints.ai_flags = AI_CANONNAME;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
+        if (found && found->ai_canonname)
+            candidates << found->ai_canonname;
+        freeaddrinfo(found);
+    }
+    candidates << name;
+    for (QByteArray candidate : qAsConst(candidates)) {
+        if (candidate.endsWith('.'))
+            candidate.chop(1);
+        if (isQualifiedDomain(candidate))
+            return candidate;
+    }
+    return QByteArray();
+}
+
+// The address literal ("[192.0.2.1]", "[IPv6:2001:db8::1]") of the local end
+// of a connection to host, or empty when host cannot be reached. Routing
+// picks the local address; no packet is sent. May wait for a look-up.
+QByteArray localEndLiteral(const QByteArray &host, int port)
+{
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
+        return QByteArray();
+    QHostAddress local;
+    for (const addrinfo *entry = found; entry && local.isNull(); entry = entry->ai_next) {
+        const int probe = socket(entry->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (probe < 0)
+            continue;
+        sockaddr_storage address = {};
+        socklen_t length = sizeof address;
+        if (::connect(probe, entry->ai_addr, entry->ai_addrlen) == 0
+            && getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            local.setAddress(reinterpret_cast<const sockaddr *>(&address));
+        close(probe);
+    }
+    freeaddrinfo(found);
+    if (local.protocol() == QAbstractSocket::IPv4Protocol)
+        return '[' + local.toString().toLatin1() + ']';
+    if (local.protocol() == QAbstractSocket::IPv6Protocol) {
+        local.setScopeId(QString());
+        return "[IPv6:" + local.toString().toLatin1() + ']';
+    }
+    return QByteArray();
+}
+
+// What the client says after EHLO: the machine's fully qualified name, else
+// the address literal of the local end; empty when neither is known.
+QByteArray greetingName(const QByteArray &host, int port)
+{
+    const QByteArray name = fullyQualifiedName();
+    return name.isEmpty() ? localEndLiteral(host, port) : name;
+}
+
+// A look-up of the greeting name on a pool thread, and the client waiting for
+// it; the client clears itself from here when it goes first.
+struct GreetingLookup {
+    QMutex mutex;
+    SmtpClient *client = nullptr;
+};
+
 } // namespace
 
 class SmtpClientPrivate
@@ -104,7 +204,9 @@ public:
     }
     ~SmtpClientPrivate();
 
-    bool prepare(const MailMessage &message, Outcome &failure);
+    bool check(const MailMessage &message, Outcome &failure);
+    void lookUpGreeting();
+    bool begin(const QByteArray &greeting);
     void finish(Outcome outcome);
 
     // Event loop side.
@@ -140,7 +242,12 @@ public:
 
     bool started = false;
     bool done = false;
+    bool unreachable = false;  // the transfer failed short of the server
     bool destroying = false;
+    MailMessage message;
+    QStringList accepted;      // the usable recipients
+    QByteArray lookupHost;     // the server's name or address as the resolver takes it
+    std::shared_ptr<GreetingLookup> lookup;
     const CurlLibrary *curl = nullptr;  // held from the start of the transfer on
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
@@ -163,6 +270,10 @@ public:
 SmtpClientPrivate::~SmtpClientPrivate()
 {
     destroying = true;
+    if (lookup) {
+        QMutexLocker locker(&lookup->mutex);
+        lookup->client = nullptr;
+    }
     if (curl) {
         if (multi && easy && easyAdded)
             curl->multi_remove_handle(multi, easy);
@@ -258,24 +369,23 @@ void SmtpClientPrivate::onReply(const QByteArray &line)
         qWarning("SMTP: the server refused the message: %s", printable(line).constData());
 }
 
-bool SmtpClientPrivate::prepare(const MailMessage &message, Outcome &failure)
+bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
 {
     failure = Outcome::SendingFailed;
-    if (!MailHeaders::isSafeName(message.senderName)) {
+    if (!MailHeaders::isSafeName(mail.senderName)) {
         qWarning("SMTP: the sender name holds a control character; the mail is not sent");
         return false;
     }
-    if (!MailHeaders::isSafeAddress(message.senderAddress)) {
-        qWarning("SMTP: the sender address \"%s\" is empty or not usable; the mail is not sent",
-                 printable(message.senderAddress).constData());
+    if (!MailHeaders::isSafeAddress(mail.senderAddress)) {
+        qWarning("SMTP: the sender address \"%s\" is empty, not ASCII or not usable; the mail is not sent",
+                 printable(mail.senderAddress).constData());
         return false;
     }
-    QStringList accepted;
-    for (const QString &recipient : message.recipients) {
+    for (const QString &recipient : mail.recipients) {
         if (MailHeaders::isSafeAddress(recipient))
             accepted << recipient;
         else
-            qWarning("SMTP: the recipient address \"%s\" is empty or not usable; it is skipped",
+            qWarning("SMTP: the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
                      printable(recipient).constData());
     }
     if (accepted.isEmpty()) {
@@ -294,6 +404,42 @@ bool SmtpClientPrivate::prepare(const MailMessage &message, Outcome &failure)
         return false;
     }
     url = (encryption == SmtpClient::ImplicitTls ? "smtps://" : "smtp://") + hostPart + ':' + QByteArray::number(port);
+    lookupHost = hostPart.startsWith('[') ? hostPart.mid(1, hostPart.size() - 2) : hostPart;
+    message = mail;
+    return true;
+}
+
+void SmtpClientPrivate::lookUpGreeting()
+{
+    lookup = std::make_shared<GreetingLookup>();
+    lookup->client = q;
+    QThreadPool::globalInstance()->start([lookup = lookup, host = lookupHost, port = port]() {
+        const QByteArray greeting = greetingName(host, port);
+        QMutexLocker locker(&lookup->mutex);
+        if (!lookup->client)
+            return;
+        // Queued to the client, which cannot go before the call is posted.
+        SmtpClient *client = lookup->client;
+        QMetaObject::invokeMethod(
+            client,
+            [client, greeting]() {
+                if (!client->d->begin(greeting))
+                    client->d->finish(Outcome::ConnectionFailed);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool SmtpClientPrivate::begin(const QByteArray &greeting)
+{
+    // libcurl greets with the URL's path (decoded); without one, with the
+    // bare host name. The greeting is a checked name or an address literal.
+    QByteArray transferUrl = url;
+    if (greeting.isEmpty())
+        qWarning("SMTP: neither a full name of this machine nor the local address towards %s is known",
+                 url.constData());
+    else
+        transferUrl += '/' + QUrl::toPercentEncoding(QString::fromLatin1(greeting));
 
     curl = CurlLibrary::acquire();
     if (!curl)
@@ -309,7 +455,7 @@ bool SmtpClientPrivate::prepare(const MailMessage &message, Outcome &failure)
     curl->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &SmtpClientPrivate::timerCallback);
     curl->multi_setopt(multi, CURLMOPT_TIMERDATA, this);
 
-    curl->easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl->easy_setopt(easy, CURLOPT_URL, transferUrl.constData());  // copied by libcurl
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
 #endif
@@ -339,10 +485,10 @@ bool SmtpClientPrivate::prepare(const MailMessage &message, Outcome &failure)
         curl->easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
 
-    mailFrom = '<' + message.senderAddress.toUtf8() + '>';
+    mailFrom = '<' + message.senderAddress.toLatin1() + '>';
     curl->easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
     for (const QString &recipient : qAsConst(accepted))
-        recipients = curl->slist_append(recipients, ('<' + recipient.toUtf8() + '>').constData());
+        recipients = curl->slist_append(recipients, ('<' + recipient.toLatin1() + '>').constData());
     curl->easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
     // One refused recipient does not stop delivery to the others.
 #if LIBCURL_VERSION_NUM >= 0x080200
@@ -446,6 +592,7 @@ void SmtpClientPrivate::readResults()
         curl->multi_remove_handle(multi, easy);
         easyAdded = false;
         const Outcome outcome = outcomeOf(code);
+        unreachable = outcome == Outcome::ConnectionFailed;
         if (outcome != Outcome::Finished)
             qWarning("SMTP: mail through %s failed: %s", url.constData(),
                      errorText[0] ? errorText : curl->easy_strerror(code));
@@ -527,6 +674,13 @@ void SmtpClient::send(const MailMessage &message)
     }
     d->started = true;
     Outcome failure = Outcome::ConnectionFailed;
-    if (!d->prepare(message, failure))
+    if (d->check(message, failure))
+        d->lookUpGreeting();
+    else
         d->finish(failure);
+}
+
+bool SmtpClient::serverUnreachable() const
+{
+    return d->unreachable;
 }

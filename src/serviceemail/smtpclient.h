@@ -14,6 +14,10 @@ class SmtpClientPrivate;
 // from the event loop, as exactly one of the signals below, never from inside
 // send(). Server certificates and host names are verified against the system's
 // trust store, or against the CA bundle that SSL_CERT_FILE names when it is set.
+//
+// The client greets the server (EHLO) with the machine's fully qualified name,
+// or with the address literal of the local end ("[127.0.0.1]") when the machine
+// has none; the look-ups this takes run on a pool thread before connecting.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -34,11 +38,16 @@ public:
     // Time allowed to connect (including greeting and TLS set-up) and for the whole mail.
     void setTimeouts(int connectMs, int totalMs);
 
-    // Starts delivering message. Recipients whose address is unsafe (see
-    // MailHeaders::isSafeAddress) are skipped with a log line; an unsafe sender
-    // address or name, or no recipient left, fails the mail with sendingFailed()
-    // without any connection.
+    // Starts delivering message. Recipients whose address is unsafe or not
+    // ASCII (see MailHeaders::isSafeAddress) are skipped with a log line; such
+    // a sender address, an unsafe sender name, or no recipient left, fails the
+    // mail with sendingFailed() without any connection.
     void send(const MailMessage &message);
+
+    // After connectionFailed(): true when the server could not be reached or
+    // dropped the connection before taking the mail (a fault that may pass),
+    // false when the server settings are unusable or libcurl is missing.
+    bool serverUnreachable() const;
 
 signals:
     void connectionFailed();      // no connection, lost connection or time-out

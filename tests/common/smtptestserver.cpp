@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <signal.h>
+
 namespace {
 
 QString script()
@@ -75,6 +77,18 @@ bool SmtpTestServer::waitReady(int timeoutMs)
         m_process.waitForReadyRead(100);
     }
     return m_port != 0;
+}
+
+void SmtpTestServer::suspend()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void SmtpTestServer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(3000);
 }
 
 void SmtpTestServer::readOutput()

@@ -33,6 +33,12 @@ public:
     bool waitReady(int timeoutMs = 20000);
     quint16 port() const { return m_port; }
 
+    // A server that hangs: the process stops (the system still accepts
+    // connections for it) until it is killed. kill() ends it at once; start it
+    // again with "--port" to bring it back where it was.
+    void suspend();
+    void kill();
+
     // Records in arrival order, all of them or those of one "event" kind.
     QList<QJsonObject> events(const QString &event = QString()) const;
     QList<QJsonObject> mails() const { return events(QStringLiteral("mail")); }

@@ -44,8 +44,9 @@ private slots:
         TestSupport::clearTables();
     }
 
-    // Ticks as "yyyy-MM-dd hh:mm:ss.zzz"; `fired` lists the ticks at which
-    // the report is due, with the day whose set time passed.
+    // Ticks as "yyyy-MM-dd hh:mm:ss.zzz" ("start ..." starts the check then);
+    // `fired` lists the ticks at which the report is due, with the day whose
+    // set time passed.
     void trigger_data()
     {
         QTest::addColumn<QString>("dailyTime");
@@ -91,6 +92,18 @@ private slots:
             << QStringList({"2021-05-04 11:59:59.000", "2021-05-04 12:00:01.000", "2021-05-04 11:00:00.000",
                             "2021-05-04 12:00:05.000"})
             << QStringList({"1 2021-05-04"});
+        QTest::newRow("check started in the second before the set time")
+            << "12:00:00" << QStringList({"start 2021-05-04 11:59:59.300", "2021-05-04 12:00:00.300",
+                                          "2021-05-04 12:00:01.300"})
+            << QStringList({"1 2021-05-04"});
+        QTest::newRow("check started in the set second")
+            << "12:00:00" << QStringList({"start 2021-05-04 12:00:00.100", "2021-05-04 12:00:01.100"})
+            << QStringList();
+        QTest::newRow("check stopped over the set time, started again")
+            << "12:00:00"
+            << QStringList({"2021-05-04 11:59:58.500", "2021-05-04 11:59:59.500", "start 2021-05-04 12:00:30.000",
+                            "2021-05-04 12:00:31.000"})
+            << QStringList();
         QTest::newRow("invalid set time")
             << "25:00:00" << QStringList({"2021-05-04 00:00:00.000", "2021-05-04 23:59:59.000", "2021-05-05 01:00:00.000"})
             << QStringList();
@@ -105,8 +118,14 @@ private slots:
         DailyReport::Trigger trigger;
         QStringList due;
         for (int i = 0; i < ticks.size(); ++i) {
-            const QDateTime now = QDateTime::fromString(ticks.at(i), "yyyy-MM-dd hh:mm:ss.zzz");
+            QString tick = ticks.at(i);
+            const bool start = tick.startsWith("start ");
+            const QDateTime now = QDateTime::fromString(tick.remove("start "), "yyyy-MM-dd hh:mm:ss.zzz");
             QVERIFY2(now.isValid(), qPrintable(ticks.at(i)));
+            if (start) {
+                trigger.start(now);
+                continue;
+            }
             const QDate day = trigger.due(now, time);
             if (day.isValid())
                 due << QString::number(i) + ' ' + day.toString("yyyy-MM-dd");

@@ -218,6 +218,23 @@ private slots:
         QVERIFY(QDir(TestSupport::dataRoot()).entryList(QStringList{".record.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QDir().rmdir(recordPath()));
     }
+
+    // The check starts in the second before the set time: its first tick,
+    // in the set second, sends the report.
+    void checkStartedJustBeforeTheSetTime()
+    {
+        m_smtp.clear();
+        writeSetting("email/dailyEnable", false);
+        service()->onSettingsChanged();
+        s_now = QDateTime::fromString("2021-05-09 11:59:59.300", "yyyy-MM-dd hh:mm:ss.zzz");
+        writeSetting("email/dailyEnable", true);
+        service()->onSettingsChanged();
+        tick("2021-05-09 12:00:00.300");
+        tick("2021-05-09 12:00:01.300");
+        QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), 1, 20000);
+        expectNoMoreMails(1);
+        QCOMPARE(m_smtp.mails().first().value("subject").toString(), QStringLiteral("Daily Report"));
+    }
 };
 
 TOLVANE_TEST_MAIN(TestDailyReportMail)

@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -16,6 +18,8 @@ namespace {
 const QString kSignature = QStringLiteral("\r\n\t\t\t\tFrom Wendra");
 const QString kAccount = QStringLiteral("account@example.org");
 const QString kPassword = QString::fromUtf8("s\xc3\xa9" "cret:42");
+// Mails that cannot reach the server are tried again quickly here.
+const QVector<int> kQuickRetries = {50, 50, 50};
 
 QStringList addresses(const QJsonValue &value)
 {
@@ -66,7 +70,17 @@ private:
         QCOMPARE(failed.count() + finished.count(), count);
     }
 
+    QStringList bodies(const SmtpTestServer &smtp)
+    {
+        QStringList result;
+        for (const QJsonObject &mail : smtp.mails())
+            result << QString::fromUtf8(SmtpTestServer::body(mail));
+        return result;
+    }
+
     QTemporaryDir m_certificates;
+    QTcpServer m_dropping;  // closes every connection before the greeting
+    int m_dropped = 0;
     SmtpTestServer m_plain;
     SmtpTestServer m_starttls;
     SmtpTestServer m_implicit;
@@ -90,6 +104,14 @@ private slots:
         m_untrusted.start({"--tls", "starttls", "--cert", dir + "/untrusted.pem", "--key", dir + "/untrusted.key"});
         for (SmtpTestServer *smtp : {&m_plain, &m_starttls, &m_implicit, &m_auth, &m_untrusted})
             QVERIFY(smtp->waitReady());
+        QVERIFY(m_dropping.listen(QHostAddress::LocalHost));
+        connect(&m_dropping, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = m_dropping.nextPendingConnection()) {
+                ++m_dropped;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
 
         // Made with the defaults: mail and the daily report off.
         QVERIFY(dailyTimer());
@@ -100,6 +122,8 @@ private slots:
     {
         for (SmtpTestServer *smtp : {&m_plain, &m_starttls, &m_implicit, &m_auth, &m_untrusted})
             smtp->clear();
+        m_dropped = 0;
+        service()->setRetryDelays(kQuickRetries);
         service()->setEnable(true);
         service()->setSenderName(QStringLiteral("Tolvane UPS"));
         service()->setSenderAddress(QStringLiteral("ups@example.org"));
@@ -225,11 +249,134 @@ private slots:
         QCOMPARE(finished.count(), 3);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), QStringLiteral("connection failed"));
-        QStringList bodies;
-        for (const QJsonObject &mail : m_plain.mails())
-            bodies << QString::fromUtf8(SmtpTestServer::body(mail));
-        QCOMPARE(bodies, QStringList({"Mains failure" + kSignature, "Battery low" + kSignature,
-                                      "Mains normal" + kSignature}));
+        QCOMPARE(bodies(m_plain), QStringList({"Mains failure" + kSignature, "Battery low" + kSignature,
+                                               "Mains normal" + kSignature}));
+    }
+
+    void withoutPasswordNoLogin()
+    {
+        // The server offers AUTH and takes mail without it.
+        useServer(&m_plain, 0, true);
+        service()->setAuthPassword(QString());
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(m_plain.mails().size(), 1);
+        QVERIFY(m_plain.events("auth-command").isEmpty());
+    }
+
+    // A server that cannot be reached gets the mail again later; a refusal or
+    // the test mail gets no second attempt.
+    void onlyUnreachableServersAreTriedAgain_data()
+    {
+        QTest::addColumn<bool>("testMail");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("dropping");  // else the plain server
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("alarm mail, connection dropped") << false << "ups@example.org" << true << 4
+                                                        << "connection failed";
+        QTest::newRow("test mail, connection dropped") << true << "ups@example.org" << true << 1
+                                                       << "connection failed";
+        QTest::newRow("alarm mail, sender refused") << false << "refused@example.org" << false << 1
+                                                    << "sending failed";
+    }
+
+    void onlyUnreachableServersAreTriedAgain()
+    {
+        QFETCH(bool, testMail);
+        QFETCH(QString, sender);
+        QFETCH(bool, dropping);
+        QFETCH(int, attempts);
+        QFETCH(QString, message);
+        useServer(&m_plain, 0);
+        if (dropping)
+            service()->setServerPort(m_dropping.serverPort());
+        service()->setSenderAddress(sender);
+
+        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        if (testMail)
+            service()->sendTestEMail();
+        else
+            service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        waitForEnds(failed, finished, 1);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), message);
+        QCOMPARE(dropping ? m_dropped : m_plain.connections(), attempts);
+    }
+
+    // The test mail, whose answer the settings page awaits, does not wait
+    // behind a mail that waits to be tried again.
+    void testMailGoesWhileAnAlarmMailWaits()
+    {
+        service()->setRetryDelays({1000});
+        QStringList ends;
+        QMetaObject::Connection onFailed = connect(service(), &ServiceEMail::emailFailed, this,
+                                                   [&ends]() { ends << "alarm failed"; });
+        QMetaObject::Connection onFinished = connect(service(), &ServiceEMail::emailFinished, this,
+                                                     [&ends]() { ends << "test finished"; });
+        useServer(&m_plain, 0);
+        service()->setServerPort(m_dropping.serverPort());
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dropped, 1, 20000);
+        useServer(&m_plain, 0);
+        service()->sendTestEMail();
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 20000);
+        disconnect(onFailed);
+        disconnect(onFinished);
+        QCOMPARE(ends, QStringList({"test finished", "alarm failed"}));
+        QCOMPARE(m_dropped, 2);
+    }
+
+    // The server hangs for 20 s while alarms keep coming, and is then
+    // restarted: every mail arrives, in order, once it is back.
+    void mailsSurviveAServerOutage()
+    {
+        SmtpTestServer smtp;
+        smtp.start();
+        QVERIFY(smtp.waitReady());
+        const quint16 port = smtp.port();
+        useServer(&smtp, 0);
+        service()->setRetryDelays({500, 1500, 10000});
+        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        service()->sendAlarmEMail(QStringLiteral("Alarm 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+
+        smtp.suspend();
+        QStringList expected;
+        for (int alarm = 1; alarm <= 10; ++alarm) {
+            service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
+            expected << QStringLiteral("Alarm %1").arg(alarm) + kSignature;
+            QTest::qWait(2000);
+        }
+        smtp.kill();
+        QTest::qWait(1000);  // connections are refused for a while
+        smtp.start({"--port", QString::number(port)});
+        QVERIFY(smtp.waitReady());
+
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count() + finished.count(), 11, 30000);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(bodies(smtp), expected);
+    }
+
+    // At most 200 mails are held: the oldest waiting alarm mail gives way.
+    void burstBeyondTheBoundDropsTheOldestAlarm()
+    {
+        useServer(nullptr, 0);  // every mail fails at once, and is not tried again
+        service()->setRetryDelays({});
+        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        QTest::ignoreMessage(QtWarningMsg, "Mail: 200 mails are waiting for the server; "
+                                           "the oldest alarm mail (\"Alarm 1\") is dropped");
+        for (int alarm = 0; alarm <= 200; ++alarm) {
+            service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
+            if (alarm != 1)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SMTP: mail through .* failed"));
+        }
+        waitForEnds(failed, finished, 201);
+        QCOMPARE(failed.count(), 201);
     }
 
     void everyFailureEndsInItsSignal_data()

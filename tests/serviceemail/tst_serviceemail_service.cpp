@@ -76,7 +76,9 @@ private slots:
     void queueRunsOnWithoutSignals()
     {
         ServiceEMail *service = ServiceEMail::instance();
-        // The first mail fails (nothing listens), the two after it still go out.
+        // The first mail fails (nothing listens, also when tried again), the
+        // two after it still go out.
+        service->setRetryDelays({50, 50, 50});
         writeSetting("email/serverPort", SmtpTestServer::unusedPort());
         service->onSettingsChanged();
         service->sendAlarmEMail(QStringLiteral("Mains failure"));

@@ -4,6 +4,7 @@
 #include "serviceemail/smtpclient.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,6 +29,32 @@ MailMessage message(const QStringList &recipients, const QString &subject = QStr
     mail.subject = subject;
     mail.body = body;
     return mail;
+}
+
+// What the client should greet with: the machine's fully qualified name as
+// hostname(1) gives it (its full name, else its own name when that is
+// qualified), else the address literal of its end of a connection to 127.0.0.1.
+QString expectedGreeting()
+{
+    for (const QStringList &arguments : {QStringList{"--fqdn"}, QStringList()}) {
+        QProcess hostname;
+        hostname.start(QStringLiteral("hostname"), arguments);
+        const bool ran = hostname.waitForFinished(10000) && hostname.exitStatus() == QProcess::NormalExit
+            && hostname.exitCode() == 0;
+        const QString name = QString::fromLocal8Bit(hostname.readAllStandardOutput()).trimmed();
+        if (ran && name.contains(QLatin1Char('.')))
+            return name;
+    }
+    return QStringLiteral("[127.0.0.1]");
+}
+
+// What a strict reader of the mail objects to.
+QStringList defects(const QJsonObject &mail)
+{
+    QStringList result;
+    for (const QJsonValue &defect : mail.value(QStringLiteral("defects")).toArray())
+        result << defect.toString();
+    return result;
 }
 
 } // namespace
@@ -138,6 +165,8 @@ private slots:
         QVERIFY(QDateTime::fromString(SmtpTestServer::header(mail, "Date"), Qt::RFC2822Date).isValid());
         QVERIFY(SmtpTestServer::header(mail, "Message-ID").endsWith("@example.org>"));
         QCOMPARE(SmtpTestServer::body(mail), body.toUtf8());
+        QCOMPARE(defects(mail), QStringList());
+        QCOMPARE(mail.value("ehlo").toString(), expectedGreeting());
         if (login) {
             QCOMPARE(mail.value("auth").toObject().value("login").toString(), QStringLiteral("account@example.org"));
             QCOMPARE(mail.value("auth").toObject().value("password").toString(), QString::fromUtf8("p\xc3\xa4ss w:rd"));
@@ -201,6 +230,9 @@ private slots:
                                              << sender << to << subject << "sendingFailed" << false << false;
         QTest::newRow("empty sender address") << "plain" << host << plain << false << name << "" << to << subject
                                               << "sendingFailed" << false << false;
+        QTest::newRow("non-ASCII sender address") << "plain" << host << plain << false << name
+                                                  << QString::fromUtf8("j\xc3\xbcrgen@example.org") << to << subject
+                                                  << "sendingFailed" << false << false;
         QTest::newRow("no usable recipient")
             << "plain" << host << plain << false << name << sender
             << QStringList{"", "x@example.org\r\nBcc: y@example.org", "a b@example.org"} << subject << "sendingFailed"
@@ -275,7 +307,8 @@ private slots:
         SmtpClient client;
         client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::NoEncryption);
         const QStringList to = {"one@example.org", "refused1@example.org", "x@example.org\r\nBcc: evil@example.org",
-                                "two@example.org", "refused2@example.org"};
+                                "two@example.org", "refused2@example.org",
+                                QString::fromUtf8("j\xc3\xbcrgen@example.org")};
         QCOMPARE(deliver(client, message(to)), QStringList{"finished"});
 
         QCOMPARE(smtp->mails().size(), 1);
@@ -283,7 +316,9 @@ private slots:
         QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList({"one@example.org", "two@example.org"}));
         QCOMPARE(smtp->events("refused").size(), 2);
         QVERIFY(!SmtpTestServer::raw(mail).contains("evil"));
-        QVERIFY(SmtpTestServer::header(mail, "To").startsWith("one@example.org, refused1@example.org, two@"));
+        QCOMPARE(SmtpTestServer::header(mail, "To"),
+                 QStringLiteral("one@example.org, refused1@example.org, two@example.org, refused2@example.org"));
+        QCOMPARE(defects(mail), QStringList());
     }
 
     void keepsTextsAndAttachmentsExact_data()
@@ -329,6 +364,7 @@ private slots:
         QCOMPARE(smtp->mails().size(), 1);
         const QJsonObject received = smtp->mails().first();
         QCOMPARE(received.value("from").toString(), fromHeader);
+        QCOMPARE(defects(received), QStringList());
         QCOMPARE(received.value("subject").toString(), subject);
         QCOMPARE(SmtpTestServer::body(received), body.toUtf8());
         const QJsonArray attachments = received.value("attachments").toArray();
