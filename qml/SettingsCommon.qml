@@ -15,8 +15,9 @@ SettingsCommonForm {
     property bool isInit: false
     // The shared message dialog is asking the restore question.
     property bool isRestore: false
-    // Serial port last chosen on this page.
-    property int indexCom: -1
+    // Set while the page refills the port list from DevComm, so that showing
+    // the list opens no port.
+    property bool isShowingPorts: false
     // Baud entry found at start.
     property int indexBaud: -1
     // Set while the page shows what Translator says, so that showing it does
@@ -45,6 +46,17 @@ SettingsCommonForm {
         msgDialog.open()
     }
 
+    // The ports as DevComm lists them, the chosen one (first in the list, or
+    // "None") selected by its name: an index remembered from an older list
+    // may name another port.
+    function showPorts() {
+        var ports = DevComm.comPort
+        isShowingPorts = true
+        comboBoxPort.model = ports
+        comboBoxPort.currentIndex = ports.length > 0 ? comboBoxPort.find(ports[0]) : -1
+        isShowingPorts = false
+    }
+
     function showLanguage() {
         var language = Translator.language
         var auto = Translator.autoLanguage
@@ -58,8 +70,8 @@ SettingsCommonForm {
             comboBoxLanguage.currentIndex = language
         }
         isShowingLanguage = false
-        if (indexCom !== -1)
-            comboBoxPort.currentIndex = indexCom
+        // The "None" entry is translated too.
+        showPorts()
     }
 
     comboBoxCommType.onCurrentIndexChanged: {
@@ -79,13 +91,12 @@ SettingsCommonForm {
     }
 
     comboBoxPort.onCurrentTextChanged: {
-        if (!isInit || comboBoxCommType.currentIndex !== DevComm.COM)
+        if (!isInit || isShowingPorts || comboBoxCommType.currentIndex !== DevComm.COM)
             return
         var baud = selectedBaud()
         if (baud > 0)
             DevComm.setBaud(baud)
         openSelectedPort()
-        indexCom = comboBoxPort.currentIndex
     }
 
     comboBoxBaud.onCurrentTextChanged: {
@@ -176,7 +187,7 @@ SettingsCommonForm {
 
     Connections {
         target: DevComm
-        function onComPortChanged() { comboBoxPort.model = DevComm.comPort }
+        function onComPortChanged() { root.showPorts() }
         function onUsbVersionChanged() { textVerUsbHid.text = DevComm.usbVersion }
     }
 
@@ -194,7 +205,7 @@ SettingsCommonForm {
         textVerTitle.text = Qt.binding(function() { return appName + qsTr(" version:") })
         textVerWendra.text = appVersion
         comboBoxCommType.currentIndex = DevComm.commType
-        comboBoxPort.model = DevComm.comPort
+        showPorts()
         indexBaud = comboBoxBaud.find(DevComm.baud.toString(10))
         comboBoxBaud.currentIndex = indexBaud
         if (DevComm.commType === DevComm.USB)

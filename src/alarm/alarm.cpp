@@ -276,6 +276,18 @@ public:
     explicit AlarmPrivate(Alarm *alarm) : q(alarm) {}
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    QString nowText() const
+    {
+        return QLocale(QLocale::English).toString(now(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    bool isListed(int code) const
+    {
+        for (const AlarmItem &item : alarms) {
+            if (item.code == code)
+                return true;
+        }
+        return false;
+    }
     quint32 nowSeconds() const { return quint32(now().toSecsSinceEpoch()); }
     void notifyCount()
     {
@@ -286,12 +298,14 @@ public:
     // Removes the listed items matching pred with their pending event times;
     // true when at least one was removed.
     template<typename Pred>
-    bool removeWhere(Pred pred)
+    bool removeWhere(Pred pred, QMap<int, QString> *times = nullptr)
     {
         bool removed = false;
         for (int i = alarms.size() - 1; i >= 0; --i) {
             const int code = alarms.at(i).code;
             if (pred(code)) {
+                if (times)
+                    times->insert(code, alarms.at(i).time);
                 alarms.removeAt(i);
                 eventTimes.remove(code);
                 removed = true;
@@ -304,6 +318,8 @@ public:
     QTimer *timer = nullptr;
     QVector<AlarmItem> alarms;
     QMap<int, quint32> eventTimes;
+    // Times of the UPS's codes as they stood when the link forgot them.
+    QMap<int, QString> heldTimes;
     Alarm::Clock clock;
     Alarm::MailSink mailSink;
 };
@@ -374,15 +390,13 @@ QList<int> Alarm::alarmCodes() const
 
 bool Alarm::addAlarm(int code)
 {
-    for (const AlarmItem &item : d->alarms) {
-        if (item.code == code)
-            return true;
-    }
+    if (d->isListed(code))
+        return true;
     const QString text = alarmText(code);
     if (text.isEmpty())
         return false;
 
-    d->alarms.append({QLocale(QLocale::English).toString(d->now(), QStringLiteral("yyyy-MM-dd hh:mm:ss")), code});
+    d->alarms.append({d->nowText(), code});
 
     QSqlQuery query;
     query.prepare(QStringLiteral("insert into %1(alarm) values(?)").arg(Database::tableName(Database::TableAlarm)));
@@ -427,8 +441,19 @@ void Alarm::onTimerEvent()
 
 void Alarm::removeUpsAlarms()
 {
-    if (d->removeWhere([](int code) { return code != CommLost && code != CommNormal; }))
+    if (d->removeWhere([](int code) { return code != CommLost && code != CommNormal; }, &d->heldTimes))
         d->notifyCount();
+}
+
+bool Alarm::keepAlarm(int code)
+{
+    if (d->isListed(code))
+        return true;
+    if (alarmText(code).isEmpty())
+        return false;
+    d->alarms.append({d->heldTimes.value(code, d->nowText()), code});
+    d->notifyCount();
+    return true;
 }
 
 #ifndef TOLVANE_SERVICE

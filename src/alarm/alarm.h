@@ -69,8 +69,15 @@ public:
 
     // Removes every listed code that came from the UPS's status or fault
     // reports (everything but CommLost and CommNormal) without a table row
-    // or a mail; used when the link forgets what the UPS told it.
+    // or a mail; used when the link forgets what the UPS told it. The times
+    // they were listed at are kept for keepAlarm.
     void removeUpsAlarms();
+
+    // Lists a code again without a table row or a mail: the UPS reports a
+    // condition that was listed before the link was lost and never ended.
+    // It keeps the time it was first listed at when removeUpsAlarms took it
+    // off. True when the code is listed afterwards, false when it has no text.
+    bool keepAlarm(int code);
 
 #ifndef TOLVANE_SERVICE
     int alarmNum() const;

@@ -66,7 +66,10 @@ void DevCommPrivate::loadSerialSettings()
         baudWarned = false;
     }
     commType = settings->getSettings(Settings::UpsCommType).toInt();
-    comPortName = settings->getSettings(Settings::UpsComPort).toString();
+    const QString port = settings->getSettings(Settings::UpsComPort).toString();
+    if (port != comPortName)
+        comFailures.forget();
+    comPortName = port;
 
     serial->setBaudRate(baud, QSerialPort::AllDirections);
     serial->setParity(QSerialPort::NoParity);
@@ -99,15 +102,13 @@ void DevCommPrivate::closeCom()
 {
     if (!serial->isOpen())
         return;
+    const bool wasOnline = megatec->isOnline();
     serial->close();
     pollTimer->stop();
     missedCount = 0;
     saveTimer->stop();
     resetData();
-#ifndef TOLVANE_SERVICE
-    Alarm::instance()->clearAlarm();
-    Alarm::instance()->addAlarm(Alarm::CommLost);
-#endif
+    raiseCommLost(wasOnline);
 }
 
 void DevCommPrivate::setCommLost()
@@ -117,12 +118,25 @@ void DevCommPrivate::setCommLost()
 
 void DevCommPrivate::linkLost()
 {
+    const bool wasOnline = megatec->isOnline();
     missedCount = 0;
     saveTimer->stop();
     resetData();
+    raiseCommLost(wasOnline);
+}
+
+void DevCommPrivate::raiseCommLost(bool wasOnline)
+{
 #ifndef TOLVANE_SERVICE
-    Alarm::instance()->clearAlarm();
-    Alarm::instance()->addAlarm(Alarm::CommLost);
+    Alarm *alarm = Alarm::instance();
+    // A port that fails again each time it is opened must not add a row and
+    // a mail every poll step.
+    if (!wasOnline && alarm->alarmCodes().contains(Alarm::CommLost))
+        return;
+    alarm->clearAlarm();
+    alarm->addAlarm(Alarm::CommLost);
+#else
+    Q_UNUSED(wasOnline)
 #endif
 }
 
@@ -141,7 +155,11 @@ bool DevCommPrivate::openLink(int type, const QString &devName)
         if (!isNoPort(devName) && devName != comPortName)
             settings->setSettings(Settings::UpsComPort, devName);
 #endif
-        comPortName = devName;
+        // "None" is kept as no name, so that it still reads as no port once
+        // the language (and with it the text) has changed.
+        if (devName != comPortName)
+            comFailures.forget(); // a failure of another port is no news of this one
+        comPortName = isNoPort(devName) ? QString() : devName;
     }
     // Values read while the other transport was polling must neither stay
     // online nor be saved as readings of the new one.

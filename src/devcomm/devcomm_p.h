@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QSerialPort>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,30 @@ class QTimer;
 class Settings;
 struct hid_device_;
 typedef struct hid_device_ hid_device;
+
+// Failures that would otherwise be logged on every poll step for as long as
+// they last (a port that fails each time it is opened, a string the adapter
+// never gives): each is logged when it starts and when it clears. A key tells
+// failures of one kind apart (a string index); 0 when there is one.
+class RepeatedFailures
+{
+public:
+    // True when the failure starts now: log it.
+    bool fail(int key = 0)
+    {
+        if (m_failing.contains(key))
+            return false;
+        m_failing.insert(key);
+        return true;
+    }
+    // True when a failure that was logged clears now: log that.
+    bool clear(int key = 0) { return m_failing.remove(key); }
+    // Forgets them all without a word (the device they concern is gone).
+    void forget() { m_failing.clear(); }
+
+private:
+    QSet<int> m_failing;
+};
 
 class DevCommPrivate
 {
@@ -40,6 +65,9 @@ public:
     void setCommLost();
     // The link is lost while the transport stays (also a transport change).
     void linkLost();
+    // Desktop program: the current alarm list gives way to "Communication
+    // lost", unless the link was offline already and says so.
+    void raiseCommLost(bool wasOnline);
     // The first answer after the link was offline.
     void linkBack();
     void startSaveTimer();
@@ -55,6 +83,9 @@ public:
     void pollCom();
     void readCom();
     void onComError(QSerialPort::SerialPortError error);
+    // The open port failed or vanished: it is closed (desktop program: with
+    // the link lost) and the poll steps open it again once it is back.
+    void comPortFailed();
     // Empty, or starting with the translated "None": no port chosen.
     static bool isNoPort(const QString &name);
     static QString noPortText();
@@ -129,4 +160,16 @@ public:
     QList<quint8> usbReportsWarned;
     // The name given to the port object at the last attempt to open it.
     QString comOpenName;
+    // The serial port is being opened (its first command goes out from a
+    // nested poll step).
+    bool comOpening = false;
+    // A status query (Q1) was written and no reply to it was taken yet.
+    bool statusAsked = false;
+    // A status query went without a reply that was taken: until one is, the
+    // replies to other commands do not count as answers, since the UPS's
+    // status is what the link is for.
+    bool statusMissed = false;
+    RepeatedFailures comFailures;
+    // By string index.
+    RepeatedFailures usbStringFailures;
 };

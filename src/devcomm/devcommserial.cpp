@@ -44,17 +44,29 @@ void DevCommPrivate::pollCom()
         serial->setPortName(comPortName);
         if (!serial->open(QIODevice::ReadWrite))
             return; // tried again on the next poll step
+        statusAsked = false;
+        statusMissed = false;
+        comOpening = true;
         pollStep(); // writes the first command
+        comOpening = false;
         if (!serial->isOpen())
             return; // that write failed
         startSaveTimer();
         pollTimer->start(PollIntervalMs);
         missedCount = 0;
+    } else if (!comOpening && comFailures.clear()) {
+        // Open since the last poll step, and no error closed it.
+        qInfo() << "DevComm: serial port" << comOpenName << "works again";
     }
 
+    // A status query still without a reply that was taken has gone unanswered.
+    if (statusAsked)
+        statusMissed = true;
     const QByteArray command = megatec->nextCommand();
+    statusAsked = megatec->currentCommand() == Megatec::CmdQueryBase;
     if (serial->write(command) < 0) {
-        qWarning() << "DevComm: writing to serial port" << comOpenName << "failed:" << serial->errorString();
+        if (comFailures.fail())
+            qWarning() << "DevComm: writing to serial port" << comOpenName << "failed:" << serial->errorString();
         resetData();
         serial->close();
         return;
@@ -72,7 +84,14 @@ void DevCommPrivate::readCom()
     const bool wasOnline = megatec->isOnline();
     if (!megatec->recvData(serial->readAll()))
         return;
-    missedCount = 0;
+    if (megatec->currentCommand() == Megatec::CmdQueryBase) {
+        statusAsked = false;
+        statusMissed = false;
+    }
+    // While the status goes unanswered (no reply, or a refused one), the
+    // other replies do not keep the link up: the readings would go stale.
+    if (!statusMissed)
+        missedCount = 0;
     if (!wasOnline && megatec->isOnline())
         linkBack();
     pollTimer->start(AnswerIntervalMs);
@@ -80,19 +99,28 @@ void DevCommPrivate::readCom()
 
 void DevCommPrivate::onComError(QSerialPort::SerialPortError error)
 {
-    // The device went away (adapter unplugged, pty closed): the port would
-    // report the same error again and again, so it is closed at once.
-    if (error != QSerialPort::ResourceError || !serial->isOpen())
+    // Reading or writing failed, or the device went away (adapter unplugged,
+    // pty closed): the port would report the same again and again.
+    const bool portFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+                            || error == QSerialPort::WriteError;
+    if (!portFailed || !serial->isOpen())
         return;
-    qWarning() << "DevComm: serial port" << comOpenName << "is gone:" << serial->errorString();
+    if (comFailures.fail())
+        qWarning() << "DevComm: serial port" << comOpenName << "failed:" << serial->errorString()
+                   << "- closed; it is opened again on each poll step";
+    comPortFailed();
+}
+
+void DevCommPrivate::comPortFailed()
+{
 #ifdef TOLVANE_SERVICE
-    // Nobody is there to choose the port again: the poll steps go on and
-    // open it once it is back.
     resetData();
     serial->close();
 #else
-    // As a port that vanished from the list: closed until chosen again.
     closeCom();
+    // The port comes back (the adapter is plugged in again) with no one to
+    // choose it again: keep trying it at the pace of an unanswered poll.
+    pollTimer->start(PollIntervalMs);
 #endif
 }
 
@@ -124,7 +152,7 @@ void DevCommPrivate::scanPorts()
     comPorts = ports;
     if (serial->isOpen() && !present) {
         qWarning() << "DevComm: serial port" << comOpenName << "has vanished";
-        closeCom();
+        comPortFailed();
     }
     emit q->comPortChanged();
 }

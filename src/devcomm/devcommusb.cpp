@@ -43,6 +43,8 @@ struct StringField
 };
 
 #ifdef TOLVANE_SERVICE
+// The service writes no message about the identity strings.
+constexpr bool StringMessages = false;
 constexpr StringField StringFields[] = {
     {DevComm::UsbStringSerial, offsetof(UpsData, sn), sizeof(UpsData::sn), 21},
     {DevComm::UsbStringCompany, offsetof(UpsData, compName), sizeof(UpsData::compName), 15},
@@ -50,6 +52,7 @@ constexpr StringField StringFields[] = {
     {DevComm::UsbStringVersion, offsetof(UpsData, version), sizeof(UpsData::version), 10},
 };
 #else
+constexpr bool StringMessages = true;
 constexpr StringField StringFields[] = {
     {DevComm::UsbStringSerial, offsetof(UpsData, sn), sizeof(UpsData::sn), 21},
     {DevComm::UsbStringCompany, offsetof(UpsData, compName), sizeof(UpsData::compName), 10},
@@ -195,6 +198,7 @@ void DevCommPrivate::openUsb()
             vid = vendorId;
             pid = productId;
             usbReportsWarned.clear();
+            usbStringFailures.forget();
             qInfo().noquote() << "DevComm: USB device" << hexId(vid) + ':' + hexId(pid) << "opened";
             return;
         }
@@ -293,10 +297,11 @@ void DevCommPrivate::getUsbString(int index, char *dest, int len)
         const int count = qMin(len, bytes.size());
         std::memcpy(dest, bytes.constData(), std::size_t(count));
         std::memset(dest + count, 0, std::size_t(len - count));
-    } else {
-#ifndef TOLVANE_SERVICE
+        if (StringMessages && usbStringFailures.clear(index))
+            qDebug() << "Get index" << index << "string read again";
+    } else if (StringMessages && usbStringFailures.fail(index)) {
+        // Asked again after every reset of the data: logged once until it is read.
         qDebug() << "Get index" << index << "string failed!";
-#endif
     }
     usbStringIndexes.removeOne(index);
 #ifndef TOLVANE_SERVICE

@@ -82,6 +82,12 @@ QStringList systemPorts()
     return names;
 }
 
+SerialPortScan::Enumerator &defaultEnumerator()
+{
+    static SerialPortScan::Enumerator enumerator = systemPorts;
+    return enumerator;
+}
+
 constexpr uint32_t WatchedEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
 
@@ -92,7 +98,7 @@ QStringList SerialPortScan::defaultDeviceFolders()
     return {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), QStringLiteral("/run/udev/data")};
 }
 
-SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(systemPorts)
+SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(defaultEnumerator())
 {
     for (const QString &folder : deviceFolders)
         m_folders.append(folder.toLocal8Bit());
@@ -125,6 +131,11 @@ void SerialPortScan::setEnumerator(const Enumerator &enumerator)
 {
     m_enumerator = enumerator ? enumerator : Enumerator(systemPorts);
     invalidate();
+}
+
+void SerialPortScan::setDefaultEnumerator(const Enumerator &enumerator)
+{
+    defaultEnumerator() = enumerator ? enumerator : Enumerator(systemPorts);
 }
 
 void SerialPortScan::invalidate()

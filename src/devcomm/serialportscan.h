@@ -40,8 +40,12 @@ public:
     // Whether the folders are watched with inotify (else compared by stat).
     bool isWatching() const { return m_inotify >= 0; }
 
-    // The default enumerator lists QSerialPortInfo::availablePorts().
+    // The default enumerator lists QSerialPortInfo::availablePorts(); an
+    // empty function restores it.
     void setEnumerator(const Enumerator &enumerator);
+    // The enumerator of scans made from now on (an empty function: the
+    // default); tests give the program's link a list of their own with it.
+    static void setDefaultEnumerator(const Enumerator &enumerator);
 
     // Same port for QSerialPort: "/dev/ttyS0" and "ttyS0" are one port.
     static bool samePort(const QString &a, const QString &b);

@@ -128,7 +128,7 @@ int UpsSimulator::lineBaud()
 
 bool UpsSimulator::setMode(Mode mode)
 {
-    static const char *const names[] = {"normal", "silent", "garbage"};
+    static const char *const names[] = {"normal", "silent", "garbage", "hangup"};
     return request({{QStringLiteral("cmd"), QStringLiteral("mode")},
                     {QStringLiteral("mode"), QLatin1String(names[mode])}})
         .value(QStringLiteral("ok"))

@@ -30,7 +30,9 @@
 // control commands leave the status alone).
 //
 // Behaviour: setMode(Silent) answers nothing, setMode(Garbage) answers every
-// line with random bytes and a CR (never starting with "#" or "("); mute() silences single commands; setReply()
+// line with random bytes and a CR (never starting with "#" or "("),
+// setMode(HangUp) hangs the line up on every line (the open port fails; it
+// can be opened again); mute() silences single commands; setReply()
 // replaces the reply to one command with verbatim bytes; setPacing() delays a
 // reply, cuts it into chunks and spaces them; send() writes raw bytes;
 // vanish() removes the port (the pty closes, the path disappears), appear()
@@ -42,7 +44,7 @@
 class UpsSimulator
 {
 public:
-    enum Mode { Normal, Silent, Garbage };
+    enum Mode { Normal, Silent, Garbage, HangUp };
 
     struct Entry
     {

@@ -22,12 +22,14 @@ public:
     UpsSimulator ups;
     DevComm *dev = nullptr;
     const QString none = QStringLiteral("None");
+    // The alarm texts handed to the mail service.
+    QStringList mails;
 
     // Stores the simulator as the serial link and makes DevComm.
     bool setUp(const QVariant &saveCycle = 1)
     {
         TestSupport::openDataRoot();
-        Alarm::instance()->setMailSink([](const QString &) {});
+        Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
         if (!ups.start())
             return false;
         Settings *settings = Settings::instance();
@@ -81,6 +83,18 @@ public:
                 ++count;
         }
         return count;
+    }
+
+    // Runs poll steps by hand, each followed by a moment for its reply, until
+    // the link is offline or `steps` ran; the number of steps run.
+    int stepWhileOnline(int steps)
+    {
+        int step = 0;
+        for (; step < steps && dev->isOnline(); ++step) {
+            dev->onTimerPollingTimeout();
+            QTest::qWait(40);
+        }
+        return step;
     }
 
     // Runs poll steps by hand (each re-arms the poll timer at 1500 ms, so the

@@ -1,8 +1,12 @@
 // The desktop link against the UPS simulator: the link lost on the ninth
-// unanswered command and back on the first valid reply, alarm rows for the
-// UPS's status changes, and readings saved once per save cycle only while the
-// UPS answers.
+// unanswered command and back on the first valid reply (without a second
+// alarm for a mains failure that lasted), a link lost to refused status
+// replies, alarm rows for the UPS's status changes, readings saved once per
+// save cycle only while the UPS answers, and the UPS-off command of a
+// shutdown countdown after the link was lost.
 #include "linkfixture.h"
+
+#include "serviceshutdown/serviceshutdown.h"
 
 #include <QSignalSpy>
 
@@ -11,6 +15,16 @@ class TestDevCommLink : public QObject
     Q_OBJECT
 
     LinkFixture f;
+
+    // The current-list entry ("time", "alarm") with this text, or none.
+    static QVariantMap listed(const QString &text)
+    {
+        for (const QVariant &entry : Alarm::instance()->allAlarm()) {
+            if (entry.toMap().value("alarm") == text)
+                return entry.toMap();
+        }
+        return {};
+    }
 
 private slots:
     void initTestCase()
@@ -33,9 +47,13 @@ private slots:
     {
         QFETCH(int, mode);
         QVERIFY(f.online());
+        QTRY_COMPARE(f.dev->devData().value("mainsFault").toInt(), 0);
+        f.mails.clear();
         // A mains failure is listed before the link goes.
         QVERIFY(f.ups.set({{"status", "10001000"}}));
         QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+        const QVariantMap mainsFault = listed(QStringLiteral("Input voltage fault"));
+        QVERIFY(!mainsFault.isEmpty());
 
         QSignalSpy online(f.dev, &DevComm::onlineChanged);
         QVERIFY(f.ups.setMode(UpsSimulator::Mode(mode)));
@@ -59,7 +77,45 @@ private slots:
         QCOMPARE(online.count(), 2);
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::CommNormal));
         QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+        // The mains failure that lasted is listed again as it was: no second
+        // row, no second mail.
         QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+        QCOMPARE(listed(QStringLiteral("Input voltage fault")), mainsFault);
+        QTest::qWait(300); // the fault bitmap of the same cycle
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommLost, Alarm::CommNormal}));
+        QCOMPARE(f.mails.count(QStringLiteral("Input voltage fault")), 1);
+    }
+
+    // A UPS whose status replies come one byte short while its other replies
+    // are fine: the refused status counts as unanswered, so the link is lost
+    // on the ninth command from the first one, and no readings are stored
+    // from then on.
+    void refusedStatusLosesTheLink()
+    {
+        QVERIFY(f.online());
+        QTRY_COMPARE(int(f.dev->upsData()->load), 25);
+        QVERIFY(f.ups.clearLog());
+        // 46 bytes with the CR: the load lost a digit.
+        const QByteArray shortStatus = "(230.0 230.0 230.0 77 50.0 27.0 30.0 00001000";
+        QVERIFY(f.ups.setReply("Q1", shortStatus + '\r'));
+        f.stepWhileOnline(20);
+        QVERIFY(!f.dev->isOnline());
+        // Commands written from the first status query that got the short reply.
+        int written = -1;
+        for (const UpsSimulator::Entry &entry : f.ups.log()) {
+            if (entry.kind == "reply" && entry.text == shortStatus && written < 0)
+                written = 1;
+            else if (entry.kind == "cmd" && written > 0)
+                ++written;
+        }
+        QCOMPARE(written, 9);
+        QCOMPARE(int(f.dev->upsData()->load), 0);
+
+        TestSupport::clearTables();
+        QTest::qWait(1300); // more than a save cycle
+        QCOMPARE(f.rowCount("device_data"), 0);
+        QVERIFY(f.ups.clearReply("Q1"));
+        QVERIFY(f.waitOnline(6000));
     }
 
     void statusChangesStoreAlarmRows()
@@ -119,6 +175,39 @@ private slots:
         QVERIFY(f.ups.setMode(UpsSimulator::Normal));
         QVERIFY(f.waitOnline(6000));
         QTRY_VERIFY_WITH_TIMEOUT(f.rowCount("device_data") >= 1, 2500);
+    }
+
+    // Mains fails and the shutdown countdown runs; the UPS goes silent and
+    // the link is lost. The UPS-off command at the end of the countdown
+    // follows the mains state last read: off, and back on with the mains.
+    void upsOffAfterTheLinkIsLost()
+    {
+        Settings *settings = Settings::instance();
+        settings->setSettings(Settings::ShutdownEnable, true);
+        settings->setSettings(Settings::ShutdownMainFaultTime, 1);
+        settings->setSettings(Settings::ShutdownMainFaultCap, 0);
+        settings->setSettings(Settings::ShutdownUPSOff, true);
+        settings->setSettings(Settings::ShutdownUPSOffTime, 1);
+        settings->setSettings(Settings::ShutdownExec, false);
+        settings->setSettings(Settings::ShutdownOsOff, false);
+        QVERIFY(f.online());
+        ServiceShutdown shutdown; // ticked by hand
+        QSignalSpy started(&shutdown, &ServiceShutdown::shutdownStarted);
+        QVERIFY(f.ups.set({{"status", "10001000"}}));
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(0).toInt(), 60);
+
+        QVERIFY(f.ups.setMode(UpsSimulator::Silent));
+        const QString lost = f.pollUntilLost();
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QVERIFY(f.ups.clearLog());
+        for (int tick = 0; tick < 60; ++tick)
+            shutdown.onTimerTimeout();
+        QCOMPARE(started.count(), 1);
+        // Sent with 10 s and with 2 s left.
+        f.dev->onTimerPollingTimeout();
+        f.dev->onTimerPollingTimeout();
+        QTRY_COMPARE(f.ups.commands(), (QList<QByteArray>{"S01", "S01"}));
     }
 };
 

@@ -1,6 +1,9 @@
 // The desktop link's serial port list against the UPS simulator: the chosen
-// port first and "None", a port that disappears, and a change of transport.
+// port first and "None", a port that disappears and comes back, a port that
+// fails each time it is opened, and a change of transport.
 #include "linkfixture.h"
+
+#include "common/messagecatcher.h"
 
 #include <QSerialPortInfo>
 #include <QSignalSpy>
@@ -69,16 +72,49 @@ private slots:
         // Still the choice, and listed first though absent.
         QCOMPARE(f.dev->comPort().first(), f.ups.portName());
 
-        // Back again: the list changes, the port stays closed.
-        QVERIFY(f.ups.clearLog());
+        // Back again (the adapter plugged in again): the list changes, the
+        // poll steps open the port, and the first reply brings the link back.
+        TestSupport::clearTables();
         const int before = changed.count();
         QVERIFY(f.ups.appear());
         QTRY_VERIFY(changed.count() > before);
+        QVERIFY(f.waitOnline(5000));
+        QCOMPARE(f.alarmRows(), QList<int>{Alarm::CommNormal});
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+
+        // With "None" chosen, a port that comes back stays closed.
+        QVERIFY(f.dev->openDevice(DevComm::COM, f.none));
+        QVERIFY(f.ups.vanish());
+        QVERIFY(f.ups.appear());
+        QVERIFY(f.ups.clearLog());
         QTest::qWait(1600);
         QVERIFY(f.ups.commands().isEmpty());
-        QVERIFY(!f.dev->isOnline());
-
         QVERIFY(f.online());
+    }
+
+    // A port that fails each time it is opened (the line is hung up): a
+    // minute of poll steps logs the failure once and raises "Communication
+    // lost" once; the end of the failure is logged once too.
+    void failingPortIsReportedOnce()
+    {
+        QVERIFY(f.online());
+        TestSupport::clearTables();
+        MessageCatcher log;
+        QVERIFY(f.ups.setMode(UpsSimulator::HangUp));
+        for (int step = 0; step < 40; ++step) {
+            f.dev->onTimerPollingTimeout();
+            QTest::qWait(30);
+        }
+        QVERIFY(!f.dev->isOnline());
+        QVERIFY(f.ups.commands().size() >= 40);
+        QCOMPARE(f.alarmRows(), QList<int>{Alarm::CommLost});
+        QCOMPARE(log.texts().filter(f.ups.portName()).size(), 1);
+
+        QVERIFY(f.ups.setMode(UpsSimulator::Normal));
+        QVERIFY(f.waitOnline(5000));
+        QTRY_COMPARE(log.texts().filter(f.ups.portName()).size(), 2);
+        QVERIFY(log.texts().filter(f.ups.portName()).last().contains("works again"));
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommLost, Alarm::CommNormal}));
     }
 
     void changingTransportDropsTheLink()

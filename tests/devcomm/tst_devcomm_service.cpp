@@ -1,13 +1,18 @@
 // The service build of the link against the UPS simulator: it polls and saves
-// like the desktop program, marks a lost link only offline, a port that goes
-// away is opened again once it is back, and the link can be stopped (handed to
-// the desktop program) and started again with the settings of that moment.
+// like the desktop program, marks a lost link only offline (without a second
+// alarm for a mains failure that lasted), loses the link to refused status
+// replies, opens a port that went away or failed again once it is back
+// (logging the failure once), sends the right UPS-off command after a lost
+// link, and can be stopped (handed to the desktop program) and started again
+// with the settings of that moment.
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 
 #include "alarm/alarm.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
+#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -52,6 +57,7 @@ class TestDevCommService : public QObject
 
     UpsSimulator ups;
     DevComm *dev = nullptr;
+    QStringList mails;
 
     bool waitOnline(int timeoutMs)
     {
@@ -59,6 +65,23 @@ class TestDevCommService : public QObject
         while (!dev->isOnline() && !deadline.hasExpired())
             QTest::qWait(20);
         return dev->isOnline();
+    }
+
+    // Poll steps by hand, each with a moment for its reply, until the link
+    // is offline (at most `steps`).
+    void stepWhileOnline(int steps)
+    {
+        QTest::qWait(250); // a reply in flight lands, the 100 ms poll goes out
+        for (int step = 0; step < steps && dev->isOnline(); ++step) {
+            dev->onTimerPollingTimeout();
+            QTest::qWait(40);
+        }
+    }
+
+    static int alarmRows(int code)
+    {
+        QSqlQuery query(QStringLiteral("select count(*) from alarm where alarm = %1").arg(code));
+        return query.next() ? query.value(0).toInt() : -1;
     }
 
 private slots:
@@ -74,7 +97,7 @@ private slots:
         file.sync();
         Settings::instance()->init();
         Database::instance()->init();
-        Alarm::instance()->setMailSink([](const QString &) {});
+        Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
         dev = DevComm::instance();
         QCOMPARE(dev->saveCycle(), 1u);
     }
@@ -96,11 +119,7 @@ private slots:
     {
         QVERIFY(dev->isOnline());
         QVERIFY(ups.setMode(UpsSimulator::Silent));
-        QTest::qWait(250);
-        for (int step = 0; step < 12 && dev->isOnline(); ++step) {
-            dev->onTimerPollingTimeout();
-            QTest::qWait(40);
-        }
+        stepWhileOnline(12);
         QVERIFY(!dev->isOnline());
         QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
         TestSupport::clearTables();
@@ -108,6 +127,67 @@ private slots:
         QCOMPARE(rowCount("device_data"), 0);
         QVERIFY(ups.setMode(UpsSimulator::Normal));
         QVERIFY(waitOnline(6000));
+    }
+
+    // Mains fails, the UPS goes silent until the link is lost, then answers
+    // with the mains still failed: one alarm row and one mail in all.
+    void mainsFailureOutlastsALostLink()
+    {
+        QVERIFY(waitOnline(6000));
+        TestSupport::clearTables();
+        mails.clear();
+        QVERIFY(ups.set({{"status", "10001000"}}));
+        QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+        QVERIFY(ups.setMode(UpsSimulator::Silent));
+        stepWhileOnline(12);
+        QVERIFY(!dev->isOnline());
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+
+        QVERIFY(ups.setMode(UpsSimulator::Normal));
+        QVERIFY(waitOnline(6000));
+        QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+        QTest::qWait(300); // the fault bitmap of the same cycle
+        QCOMPARE(alarmRows(Alarm::MainsFault), 1);
+        QCOMPARE(mails, QStringList{"Input voltage fault"});
+
+        QVERIFY(ups.set({{"status", "00001000"}}));
+        QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsNormal));
+    }
+
+    // Status replies one byte short while the other replies are fine: the
+    // link is lost and no readings are stored from then on.
+    void refusedStatusLosesTheLink()
+    {
+        QVERIFY(waitOnline(6000));
+        QVERIFY(ups.setReply("Q1", "(230.0 230.0 230.0 77 50.0 27.0 30.0 00001000\r"));
+        stepWhileOnline(20);
+        QVERIFY(!dev->isOnline());
+        TestSupport::clearTables();
+        QTest::qWait(1300); // more than a save cycle
+        QCOMPARE(rowCount("device_data"), 0);
+        QVERIFY(ups.clearReply("Q1"));
+        QVERIFY(waitOnline(6000));
+    }
+
+    // A port that fails each time it is opened (the line is hung up): a
+    // minute of poll steps logs the failure once, and its end once.
+    void failingPortIsLoggedOnce()
+    {
+        QVERIFY(waitOnline(6000));
+        MessageCatcher log;
+        QVERIFY(ups.setMode(UpsSimulator::HangUp));
+        for (int step = 0; step < 40; ++step) {
+            dev->onTimerPollingTimeout();
+            QTest::qWait(30);
+        }
+        QVERIFY(!dev->isOnline());
+        QVERIFY(ups.commands().size() >= 40);
+        QCOMPARE(log.texts().filter(ups.portName()).size(), 1);
+
+        QVERIFY(ups.setMode(UpsSimulator::Normal));
+        QVERIFY(waitOnline(6000));
+        QTRY_COMPARE(log.texts().filter(ups.portName()).size(), 2);
+        QVERIFY(log.texts().filter(ups.portName()).last().contains("works again"));
     }
 
     void portComesBack()
@@ -188,6 +268,40 @@ private slots:
         dev->start();
         QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
         QVERIFY(holdsPort(ups.portName()));
+    }
+
+    // Mains fails and the shutdown countdown runs; the UPS goes silent and
+    // the link is lost. The UPS-off command at the end of the countdown
+    // follows the mains state last read: off, and back on with the mains.
+    void upsOffAfterTheLinkIsLost()
+    {
+        const QVariantMap settings = {
+            {"shutdown/enable", true},          {"shutdown/mainFaultTime", 1}, {"shutdown/mainFaultCapacity", 0},
+            {"shutdown/UPSOff", true},          {"shutdown/UPSOffTime", 1},    {"shutdown/execEnable", false},
+            {"shutdown/osOff", false},
+        };
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            storeSetting(it.key(), it.value());
+        QVERIFY(waitOnline(6000));
+        ServiceShutdown shutdown; // ticked by hand
+        QSignalSpy started(&shutdown, &ServiceShutdown::shutdownStarted);
+        QVERIFY(ups.set({{"status", "10001000"}}));
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(0).toInt(), 60);
+
+        QVERIFY(ups.setMode(UpsSimulator::Silent));
+        stepWhileOnline(12);
+        QVERIFY(!dev->isOnline());
+        QVERIFY(ups.clearLog());
+        for (int tick = 0; tick < 60; ++tick)
+            shutdown.onTimerTimeout();
+        dev->onTimerPollingTimeout();
+        dev->onTimerPollingTimeout();
+        QTRY_COMPARE(ups.commands(), (QList<QByteArray>{"S01", "S01"}));
+
+        QVERIFY(ups.set({{"status", "00001000"}}));
+        QVERIFY(ups.setMode(UpsSimulator::Normal));
+        QVERIFY(waitOnline(6000));
     }
 };
 

@@ -6,6 +6,7 @@
 // the last lets the event loop run), so every step is one string and one
 // report read in the fake's call log.
 #include "common/dataroot.h"
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "usbfixture.h"
 
@@ -371,6 +372,32 @@ private slots:
         poll(2);
         QCOMPARE(dev->devData().value("sn").toString(), QStringLiteral("SN1"));
         QCOMPARE(reads().filter(QRegularExpression("^s")).size(), 7);
+    }
+
+    // An adapter that has lost the UPS and whose identity strings fail: every
+    // status report resets the data, so the strings are asked again and fail
+    // again for as long as it lasts. A minute of poll steps logs each failed
+    // string once, and its end once.
+    void repeatedStringFailuresAreLoggedOnce()
+    {
+        QVERIFY(unplug());
+        QVERIFY(bringOnline());
+        MessageCatcher log;
+        FakeHid::setReport(1, statusReport(0x0001));
+        for (int index : {17, 18, 20, 21})
+            FakeHid::setStringError(index);
+        FakeHid::clearCalls();
+        poll(40);
+        QVERIFY(FakeHid::calls("string").size() >= 20);
+        QStringList failed = log.texts().filter("string failed!");
+        QVERIFY(!failed.isEmpty());
+        QCOMPARE(failed.removeDuplicates(), 0);
+
+        scriptHealthy();
+        poll(8);
+        QVERIFY(dev->isOnline());
+        QCOMPARE(log.texts().filter("string failed!").size(), failed.size());
+        QCOMPARE(log.texts().filter("string read again").size(), failed.size());
     }
 
     void outputReports_data()

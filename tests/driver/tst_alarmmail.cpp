@@ -10,7 +10,8 @@
 #include <QSqlQuery>
 
 // A mains failure seen in a status reply travels through the alarm list and
-// the mail service to a real SMTP server.
+// the mail service to a real SMTP server, once, also when the link is lost
+// and comes back while it lasts.
 class TestAlarmMail : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,16 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(m_server.mails().size(), 1);
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+
+        // The link is lost and back with the mains still failed: no second
+        // mail. The next mail is the mains return.
+        megatec.reset();
+        QVERIFY(answerStatus(megatec, "10000000"));
+        QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
+        QVERIFY(answerStatus(megatec, "00000000"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.mails().size(), 2, 20000);
+        const QByteArray second = SmtpTestServer::body(m_server.mails().at(1));
+        QVERIFY2(second.contains("Input voltage returns to normal"), second.constData());
     }
 };
 

@@ -823,10 +823,45 @@ private slots:
         QCOMPARE(signals_, (QStringList{"online", "offline"}));
     }
 
-    // A reset forgets the status and faults, so the codes raised from them
-    // leave the list (without rows or mails); the next report raises again.
-    void resetDropsUpsCodes()
+    // A reset (the link is lost) takes the UPS's codes off the list without
+    // rows or mails. The first reports after it are compared with what was
+    // read before it, not with zero: a condition that held all along is
+    // listed again as it was, without a row or a mail; one that ended while
+    // the link was down ends as usual; a new one is raised as usual.
+    void reportsAfterAReset_data()
     {
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("word0");
+        QTest::addColumn<Codes>("listed"); // after CommLost
+        QTest::addColumn<Codes>("stored");
+
+        const int g1 = 0x10000, g2 = 0x20000;
+        using A = Alarm;
+        QTest::newRow("nothing changed") << 1 << QByteArray("10000001") << 1 << 0x0001
+                                         << Codes{A::MainsFault, g1} << Codes{};
+        QTest::newRow("nothing changed, two resets") << 2 << QByteArray("10000001") << 1 << 0x0001
+                                                     << Codes{A::MainsFault, g1} << Codes{};
+        QTest::newRow("mains and fault ended") << 1 << QByteArray("00000001") << 1 << 0x0000
+                                               << Codes{A::MainsNormal, g1 + 500} << Codes{A::MainsNormal, g1 + 500};
+        QTest::newRow("battery low too") << 1 << QByteArray("11000001") << 1 << 0x0003
+                                         << Codes{A::MainsFault, A::BattVolLow, g1, g1 + 1}
+                                         << Codes{A::BattVolLow, g1 + 1};
+        QTest::newRow("beeper off") << 1 << QByteArray("10000000") << 1 << 0x0001
+                                    << Codes{A::MainsFault, A::BuzzerOff, g1} << Codes{A::BuzzerOff};
+        QTest::newRow("other fault group") << 1 << QByteArray("10000001") << 2 << 0x0001
+                                           << Codes{A::MainsFault, g2} << Codes{g2};
+    }
+    void reportsAfterAReset()
+    {
+        QFETCH(int, resets);
+        QFETCH(QByteArray, status);
+        QFETCH(int, group);
+        QFETCH(int, word0);
+        QFETCH(Codes, listed);
+        QFETCH(Codes, stored);
+
         Alarm *alarm = Alarm::instance();
         Megatec m;
         makeClocked(m);
@@ -834,18 +869,24 @@ private slots:
         QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(1, {{0, 1}})));
         alarm->addAlarm(Alarm::CommLost);
         QCOMPARE(alarm->alarmCodes(), (Codes{Alarm::MainsFault, Alarm::BuzzerOn, 0x10000, Alarm::CommLost}));
+        const QVariantList timesBefore = alarm->allAlarm();
         const QList<int> rows = storedCodes();
+        const int mailsBefore = mails.size();
 
-        m.reset();
+        advance(60);
+        for (int i = 0; i < resets; ++i)
+            m.reset();
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::CommLost});
         QCOMPARE(storedCodes(), rows);
-        QCOMPARE(mails.size(), rows.size());
 
-        QVERIFY(answer(m, Megatec::CmdQueryBase, q1("10000000")));
-        QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(1, {{0, 1}})));
-        QCOMPARE(alarm->alarmCodes(), (Codes{Alarm::CommLost, Alarm::MainsFault, 0x10000}));
-        QCOMPARE(storedCodes(), rows + (Codes{Alarm::MainsFault, 0x10000}));
-        QCOMPARE(mails.last(), QStringLiteral("Input phase sequence error"));
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(status)));
+        QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(group, {{0, quint16(word0)}})));
+        QCOMPARE(alarm->alarmCodes(), Codes{Alarm::CommLost} + listed);
+        QCOMPARE(storedCodes(), rows + stored);
+        QCOMPARE(mails.size(), mailsBefore + stored.size());
+        // A condition listed again keeps the time it was first listed at.
+        if (listed.contains(Alarm::MainsFault))
+            QCOMPARE(alarm->allAlarm().at(1).toMap().value("time"), timesBefore.at(0).toMap().value("time"));
     }
 
     // ------------------------------------------------------------ live data map

@@ -10,6 +10,7 @@
 #include "common/qmltestmain.h"
 #include "common/testsupport.h"
 #include "database/database.h"
+#include "devcomm/serialportscan.h"
 #include "qmlregistration/qmlregistration.h"
 #include "models/listmodelemailuser.h"
 #include "serviceemail/serviceemail.h"
@@ -34,6 +35,9 @@ class InterfaceSetup : public QObject
 public slots:
     void applicationAvailable()
     {
+        // One serial port that the machine does not have: the port list is
+        // the same everywhere, and choosing it opens nothing.
+        SerialPortScan::setDefaultEnumerator([] { return QStringList{QStringLiteral("ttyTOLVANETEST0")}; });
         QmlTestMain::prepareObjects();
         m_scheduler = std::make_unique<ServiceScheduleTask>();
     }

@@ -143,11 +143,29 @@ Item {
             var none = page.comboBoxPort.find(qsTr("None"))
             verify(none > 0)
             page.comboBoxPort.currentIndex = none
-            compare(page.indexCom, none)
             compare(DevComm.commType, DevComm.COM)
             compare(DevComm.baud, 4800)
             compare(stored(Settings.UpsBaudRate), "4800")
             verify(DevComm.comPort[0] === qsTr("None"))
+        }
+
+        // The port chosen on the page stays chosen when the port list
+        // changes and when the language changes: it is found by its name.
+        function test_portKeptByNameWhenTheListChanges() {
+            DevComm.openDevice(DevComm.COM, missingPort)
+            DevComm.onTimerCOMTimeout() // the port list: the chosen port, "None", one port present
+            var page = createPage()
+            compare(page.comboBoxPort.model, [missingPort, qsTr("None"), "ttyTOLVANETEST0"])
+            page.comboBoxPort.currentIndex = 1
+            compare(DevComm.comPort, [qsTr("None"), "ttyTOLVANETEST0"])
+
+            DevComm.comPortChanged()
+            compare(page.comboBoxPort.currentIndex, 0)
+            Translator.language = Translator.FR_FR
+            compare(page.comboBoxPort.currentIndex, 0)
+            compare(DevComm.comPort[0], page.comboBoxPort.currentText)
+            verify(DevComm.comPort.indexOf("ttyTOLVANETEST0") > 0)
+            compare(stored(Settings.UpsComPort), missingPort)
         }
 
         function test_baudWhileUsbOpensNoSerialLink() {
@@ -217,7 +235,6 @@ Item {
             // A port chosen on this page is chosen again after an import.
             var none = page.comboBoxPort.find(qsTr("None"))
             page.comboBoxPort.currentIndex = none
-            compare(page.indexCom, none)
 
             page.comboBoxLanguage.currentIndex = Translator.ZH_CN
             page.dlgType = 0
@@ -236,7 +253,8 @@ Item {
             compare(Translator.language, Translator.ZH_CN)
             compare(page.comboBoxLanguage.currentIndex, Translator.ZH_CN)
             compare(page.checkBoxLanguage.checked, false)
-            compare(page.comboBoxPort.currentIndex, none)
+            compare(page.comboBoxPort.currentText, DevComm.comPort[0])
+            compare(stored(Settings.UpsComPort), missingPort)
             page.msgDialog.accept()
             tryCompare(page.msgDialog, "visible", false)
         }

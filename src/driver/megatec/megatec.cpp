@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -146,8 +147,19 @@ public:
     int currentCmd = Megatec::CmdError;
     char rx[rxSize];
     int rxPos = 0;
+    // The last fault bitmap read from the UPS; a reset keeps it, so the
+    // first bitmap after the reset is compared with what the list was made of.
     int faultGroup = -1;
     quint16 faultWords[Megatec::FaultWordCount];
+    // The status byte last read from the UPS, kept through a reset (UpsData's
+    // copy is zeroed): the alarms after a reset and the form of the UPS-off
+    // command follow it.
+    quint8 lastStatus = 0;
+    // No status (fault) report has been taken since the last reset: codes of
+    // the report that were listed before it and still hold are listed again
+    // without a new row or mail.
+    bool statusAfterReset = true;
+    bool faultsAfterReset = true;
     bool devInfoKnown = false;
     bool ratingKnown = false;
     bool online = false;
@@ -242,7 +254,9 @@ void Megatec::setShutdown(bool shutdown, int time)
     }
     if (time < 0 || time > 10)
         return;
-    const bool mainsFailed = d->upsData.status & StatusMainsFault;
+    // The mains state last read: a lost link zeroes UpsData, but an output
+    // that is switched off while the mains is down must come back with it.
+    const bool mainsFailed = d->lastStatus & StatusMainsFault;
     if (time == 0) {
         d->prepend(CmdCloseOutput, mainsFailed ? QByteArrayLiteral("S.2\r") : QByteArrayLiteral("S.2R9999\r"));
         return;
@@ -446,23 +460,31 @@ UpsData *Megatec::upsData()
 
 void Megatec::updateStatus(quint8 status)
 {
-    const quint8 old = d->upsData.status;
-    if (status == old)
+    // The self-test log follows the stored byte (zero after a reset); the
+    // alarms follow the byte last read, which the alarm list was made from.
+    const quint8 stored = d->upsData.status;
+    const quint8 listed = d->lastStatus;
+    const bool afterReset = std::exchange(d->statusAfterReset, false);
+    d->lastStatus = status;
+    if (status == stored && status == listed && !afterReset)
         return;
     Alarm *alarm = Alarm::instance();
     for (int bit = 0; bit < 8; ++bit) {
         const quint8 mask = quint8(1u << bit);
-        if ((status & mask) == (old & mask))
-            continue;
-        const bool set = status & mask;
         const StatusCodes &codes = (bit == 2 && (status & StatusStandby)) ? boostOrBuckCodes : statusCodes[bit];
         if (codes.setCode < 0)
             continue;
-        if (mask == StatusSelfTest) {
+        const bool set = status & mask;
+        if (mask == StatusSelfTest && (status & mask) != (stored & mask)) {
             if (set)
                 d->startLogSelfTest();
             else
                 d->stopLogSelfTest();
+        }
+        if ((status & mask) == (listed & mask)) {
+            if (afterReset && set && codes.setIsAlarm)
+                alarm->keepAlarm(codes.setCode);
+            continue;
         }
         if (set) {
             alarm->delAlarm(codes.clearCode);
@@ -481,6 +503,8 @@ void Megatec::updateStatus(quint8 status)
 void Megatec::updateFaultBits(int group, const quint16 words[FaultWordCount])
 {
     group &= 0xFF;
+    const bool afterReset = std::exchange(d->faultsAfterReset, false);
+    const bool relist = afterReset && group == d->faultGroup;
     if (group != d->faultGroup) {
         d->faultGroup = group;
         std::memset(d->faultWords, 0, sizeof d->faultWords);
@@ -488,13 +512,16 @@ void Megatec::updateFaultBits(int group, const quint16 words[FaultWordCount])
     Alarm *alarm = Alarm::instance();
     for (int w = 0; w < FaultWordCount; ++w) {
         const quint16 old = d->faultWords[w];
-        if (words[w] == old)
+        if (words[w] == old && !relist)
             continue;
         for (int b = 0; b < 16; ++b) {
             const quint16 mask = quint16(1u << b);
-            if ((words[w] & mask) == (old & mask))
-                continue;
             const int code = group << 16 | (w * 16 + b);
+            if ((words[w] & mask) == (old & mask)) {
+                if (relist && (words[w] & mask))
+                    alarm->keepAlarm(code);
+                continue;
+            }
             if (words[w] & mask) {
                 alarm->addAlarm(code);
                 alarm->delAlarm(code + 500);
@@ -559,15 +586,18 @@ void Megatec::reset()
     d->stopLogSelfTest();
     d->selfTestSampling = false;
 
-    d->faultGroup = -1;
-    std::memset(d->faultWords, 0, sizeof d->faultWords);
+    // The status byte and fault bitmap last read stay: the first reports
+    // after the reset are compared with them, not with zero.
+    d->statusAfterReset = true;
+    d->faultsAfterReset = true;
     d->devInfoKnown = false;
     d->ratingKnown = false;
     d->nquKnown = false;
     std::memset(&d->upsData, 0, sizeof d->upsData);
 
-    // The stored status and faults are gone, so nothing would ever clear the
-    // codes raised from them: take them off the list.
+    // Nothing is known now: the codes raised from the UPS's reports leave the
+    // list until its next reports confirm them (see updateStatus), so a
+    // condition that ends while the link is down does not stay listed.
     Alarm::instance()->removeUpsAlarms();
 
 #ifndef TOLVANE_SERVICE
