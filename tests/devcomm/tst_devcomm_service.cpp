@@ -175,7 +175,8 @@ private slots:
     {
         QVERIFY(waitOnline(6000));
         MessageCatcher log;
-        QVERIFY(ups.setMode(UpsSimulator::HangUp));
+        if (!ups.setMode(UpsSimulator::HangUp))
+            QSKIP("the simulator cannot hang up its line here (TIOCVHANGUP needs CAP_SYS_ADMIN)");
         for (int step = 0; step < 40; ++step) {
             dev->onTimerPollingTimeout();
             QTest::qWait(30);
