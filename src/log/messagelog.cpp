@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -30,6 +31,15 @@ const char *levelText(QtMsgType type)
     return "";
 }
 
+// A component's category name before its message, as Qt's own output shows
+// it; messages of the default category have none.
+QString categoryLabel(const QMessageLogContext &context)
+{
+    if (!context.category || !std::strcmp(context.category, "default"))
+        return QString();
+    return QLatin1String(context.category) + QLatin1String(": ");
+}
+
 } // namespace
 
 void installMessageHandler()
@@ -39,14 +49,13 @@ void installMessageHandler()
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
-    Q_UNUSED(context)
     if (writing)
         return;
 
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale english(QLocale::English);
     const QString line = QStringLiteral("[%1] ").arg(english.toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
-                         + QLatin1String(levelText(type)) + msg;
+                         + QLatin1String(levelText(type)) + categoryLabel(context) + msg;
     const QString path = Settings::instance()->dataPath() + QStringLiteral("/log/")
                          + english.toString(now.date(), QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 

@@ -1,4 +1,5 @@
 #include "common/testsupport.h"
+#include "log/logcategories.h"
 #include "log/messagelog.h"
 #include "settings/settings.h"
 
@@ -62,6 +63,23 @@ private slots:
             QCOMPARE(line, expected.at(i));
         }
         QVERIFY(text.endsWith("lines\r\n"));
+    }
+
+    // A component's lines carry its category's name after the level; the
+    // logging rules switch its debug lines off and on again.
+    void componentLinesNameTheirCategory()
+    {
+        qCWarning(lcDevComm, "port gone");
+        qCDebug(lcDevComm, "shown");
+        QLoggingCategory::setFilterRules(QStringLiteral("DevComm.debug=false"));
+        qCDebug(lcDevComm, "hidden");
+        qCInfo(lcDevComm, "still shown");
+        QLoggingCategory::setFilterRules(QString());
+        const QByteArray text = readLog();
+        QVERIFY2(text.contains("] Warning: DevComm: port gone\r\n"), text.constData());
+        QVERIFY(text.contains("] Debug: DevComm: shown\r\n"));
+        QVERIFY(!text.contains("hidden"));
+        QVERIFY(text.contains("] Information: DevComm: still shown\r\n"));
     }
 
     void appendsToTheDaysFile()
