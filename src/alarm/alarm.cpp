@@ -275,7 +275,7 @@ class AlarmPrivate
 public:
     explicit AlarmPrivate(Alarm *alarm) : q(alarm) {}
 
-    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    QDateTime now() const { return clockNow(clock); }
     QString nowText() const
     {
         return QLocale(QLocale::English).toString(now(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -320,7 +320,7 @@ public:
     QMap<int, quint32> eventTimes;
     // Times of the UPS's codes as they stood when the link forgot them.
     QMap<int, QString> heldTimes;
-    Alarm::Clock clock;
+    Clock clock;
     Alarm::MailSink mailSink;
 };
 

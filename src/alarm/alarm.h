@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -50,8 +52,6 @@ public:
     };
     Q_ENUM(AlarmCode)
 
-    // Time source of the list (item times, event expiry); tests replace it.
-    using Clock = std::function<QDateTime()>;
     // Receiver of the alarm texts to mail; by default the mail service.
     using MailSink = std::function<void(const QString &text)>;
 
@@ -86,6 +86,7 @@ public:
     void clearAlarm();
 #endif
 
+    // Time source of the list (item times, event expiry); tests replace it.
     void setClock(const Clock &clock);   // an empty function restores the system clock
     void setMailSink(const MailSink &sink); // an empty function restores the mail service
 

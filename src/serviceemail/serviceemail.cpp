@@ -96,7 +96,7 @@ public:
     PendingMail current;        // the mail being sent, while smtp is set
     QTimer *retryTimer = nullptr;
     QVector<int> retryDelaysMs = {10 * 1000, 60 * 1000, 5 * 60 * 1000};
-    ServiceEMail::Clock clock;
+    Clock clock;
     DailyReport::Trigger dailyTrigger;
 };
 
@@ -147,7 +147,7 @@ void ServiceEMailPrivate::loadSettings()
 
 QDateTime ServiceEMailPrivate::now() const
 {
-    return clock ? clock() : QDateTime::currentDateTime();
+    return clockNow(clock);
 }
 
 void ServiceEMailPrivate::updateTimer()

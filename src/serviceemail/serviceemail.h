@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -64,7 +66,6 @@ public:
 
     // Time source of the daily report's check; tests replace it. An empty
     // function restores the system clock.
-    using Clock = std::function<QDateTime()>;
     void setClock(const Clock &clock);
 
     // Waits before the attempts after the first at a server that could not be

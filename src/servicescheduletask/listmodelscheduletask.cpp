@@ -12,7 +12,7 @@ const char *const ListModelScheduleTask::DateTimeFormat = "yyyy-MM-dd hh:mm:ss";
 class ListModelScheduleTaskPrivate
 {
 public:
-    ScheduleClock clock;
+    Clock clock;
 };
 
 ListModelScheduleTask::ListModelScheduleTask(QObject *parent)
@@ -29,12 +29,12 @@ ListModelScheduleTask::~ListModelScheduleTask()
     delete d;
 }
 
-void ListModelScheduleTask::setClock(const ScheduleClock &clock)
+void ListModelScheduleTask::setClock(const Clock &clock)
 {
     d->clock = clock;
 }
 
-ScheduleClock ListModelScheduleTask::clock() const
+Clock ListModelScheduleTask::clock() const
 {
     return d->clock;
 }
@@ -62,7 +62,7 @@ QVariant ListModelScheduleTask::data(const QModelIndex &index, int role) const
     const QDateTime next = ScheduleTaskData::nextDateTime(
         QSqlTableModel::data(this->index(row, ColumnCycle)).toInt(),
         storedDateTime(QSqlTableModel::data(this->index(row, ColumnDateTime))),
-        QSqlTableModel::data(this->index(row, ColumnTime)).toTime(), scheduleNow(d->clock));
+        QSqlTableModel::data(this->index(row, ColumnTime)).toTime(), clockNow(d->clock));
     return next.isValid() ? next.toString(QString::fromLatin1(DateTimeFormat)) : QString();
 }
 
@@ -112,7 +112,7 @@ void ListModelScheduleTask::addTask(const QVariant &task)
 {
     QSqlRecord record = this->record();
     record.setValue(QStringLiteral("dateTime"),
-                    scheduleNow(d->clock).toString(QString::fromLatin1(DateTimeFormat)));
+                    clockNow(d->clock).toString(QString::fromLatin1(DateTimeFormat)));
     setFromMap(record, task.toMap(), {"cycle", "time", "action", "enable"});
     // The id is left to the database.
     record.setGenerated(QStringLiteral("id"), false);

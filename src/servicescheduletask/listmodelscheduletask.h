@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servicescheduletask/scheduleclock.h"
+#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,8 +44,8 @@ public:
 #endif
 
     // Where "now" comes from for the next-run role and new tasks' dates.
-    void setClock(const ScheduleClock &clock);
-    ScheduleClock clock() const;
+    void setClock(const Clock &clock);
+    Clock clock() const;
 
     // The stored added date of a task as a date-time ("yyyy-MM-dd hh:mm:ss").
     static QDateTime storedDateTime(const QVariant &value);

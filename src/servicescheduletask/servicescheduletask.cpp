@@ -65,7 +65,7 @@ public:
     bool rebuilding = false;
     QDateTime lastTick;       // the instant the due list was last checked against
     qint64 dataVersion = -1;  // SQLite's count of commits made by other connections
-    ScheduleClock clock;
+    Clock clock;
     ScheduleActionRunner *runner = nullptr;
 };
 
@@ -190,7 +190,7 @@ ListModelScheduleTask *ServiceScheduleTask::model() const
     return d->model;
 }
 
-void ServiceScheduleTask::setClock(const ScheduleClock &clock)
+void ServiceScheduleTask::setClock(const Clock &clock)
 {
     d->clock = clock;
     d->model->setClock(clock);
@@ -203,7 +203,7 @@ void ServiceScheduleTask::setActionRunner(ScheduleActionRunner *runner)
 
 void ServiceScheduleTask::start()
 {
-    const QDateTime now = scheduleNow(d->clock);
+    const QDateTime now = clockNow(d->clock);
     d->rebuild(now);
     d->lastTick = now;
     d->timer->start(kTickMs);
@@ -212,7 +212,7 @@ void ServiceScheduleTask::start()
 void ServiceScheduleTask::tick()
 {
     // One clock reading serves the whole tick.
-    const QDateTime now = scheduleNow(d->clock);
+    const QDateTime now = clockNow(d->clock);
     if (d->tableChangedElsewhere())
         d->dirty = true;
     if (d->dirty) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servicescheduletask/scheduleclock.h"
+#include "platform/clock.h"
 
 #include <QObject>
 
@@ -33,7 +33,7 @@ public:
     void tick();
 
     // Where "now" comes from (the model uses the same clock).
-    void setClock(const ScheduleClock &clock);
+    void setClock(const Clock &clock);
     // Who carries out the actions; not owned. nullptr restores the default.
     void setActionRunner(ScheduleActionRunner *runner);
 

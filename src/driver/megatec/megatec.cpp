@@ -121,7 +121,7 @@ public:
 
     qint64 nowSeconds() const
     {
-        return (clock ? clock() : QDateTime::currentDateTime()).toSecsSinceEpoch();
+        return clockNow(clock).toSecsSinceEpoch();
     }
 
     void fillCommandQueue();
@@ -179,7 +179,7 @@ public:
     QVector<SelfTestSample> selfTestSamples;
     QList<QueuedCommand> commandQueue;
     UpsData upsData;
-    Megatec::Clock clock;
+    Clock clock;
 };
 
 const MegatecPrivate::ReplyForm MegatecPrivate::replyForms[] = {

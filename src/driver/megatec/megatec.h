@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -75,9 +77,6 @@ public:
 
     static constexpr int FaultWordCount = 13;
 
-    // Time source for the self-test log; tests replace it.
-    using Clock = std::function<QDateTime()>;
-
     explicit Megatec(QObject *parent = nullptr);
     ~Megatec() override;
 
@@ -115,6 +114,7 @@ public:
     void updateDevInfo();
 #endif
 
+    // Time source for the self-test log; tests replace it.
     void setClock(const Clock &clock); // an empty function restores the system clock
 
 signals:
