@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -183,7 +182,8 @@ bool ServiceBasePrivate::ownRuntimeFolder(bool create, QString *problem) const
         *problem = QStringLiteral("it belongs to another user");
         return false;
     }
-    // An own folder in a sticky /tmp cannot be swapped by other users.
+    // By path: no other user can swap an own folder in /run or in the sticky
+    // /tmp in between.
     if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
         *problem = QStringLiteral("its rights cannot be taken from other users: ") + qt_error_string(errno);
         return false;
