@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -185,10 +184,7 @@ int openTrusted(const QString &file, QString *reason)
                 return -1;
             continue;
         }
-        const bool last = std::all_of(names.cbegin(), names.cend(), [](const QByteArray &rest) {
-            return rest.isEmpty() || rest == ".";
-        });
-        if (!last) {
+        if (!names.isEmpty()) {
             *reason = qt_error_string(ENOTDIR);
             return -1;
         }
