@@ -23,12 +23,21 @@ bool SelfTestLogReader::readLog(const QString &path, QVariantMap *curves)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
 
+    // Never more than one byte beyond the cap, whatever size the file claims.
+    const QByteArray content = file.read(MaxLogSize + 1);
+    file.close();
+    if (content.size() > MaxLogSize) {
+        qWarning("Self-test log %s is larger than %lld KiB: not read", qPrintable(path), MaxLogSize >> 10);
+        return false;
+    }
+
     QStringList time;
     QStringList load;
     QStringList battCap;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+    const QList<QByteArray> lines = content.split('\n');
+    for (const QByteArray &bytes : lines) {
+        QString line = QString::fromUtf8(bytes);
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() < 3)
@@ -37,7 +46,6 @@ bool SelfTestLogReader::readLog(const QString &path, QVariantMap *curves)
         load << fields.at(1);
         battCap << fields.at(2);
     }
-    file.close();
 
     curves->insert(QStringLiteral("time"), time);
     curves->insert(QStringLiteral("load"), load);

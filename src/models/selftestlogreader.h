@@ -17,10 +17,16 @@ public:
     // no such date-time.
     static QString logPath(const QString &dataRoot, const QString &dateTime);
 
+    // The largest sample file read. A test writes at most one short line a
+    // second for at most 99 minutes, under 100 KiB; a larger file is broken
+    // or not a sample file. Within the cap even the densest file is read in
+    // a small part of a second, so the page never stalls on one.
+    static constexpr qint64 MaxLogSize = 1024 * 1024;
+
     // Replaces the three lists in curves with the samples of the file. Lines
     // with fewer than three fields add nothing; fields after the third are
     // ignored; line ends are dropped. False, with curves unchanged, when the
-    // file cannot be opened.
+    // file cannot be opened or is larger than MaxLogSize (with a warning).
     static bool readLog(const QString &path, QVariantMap *curves);
 
     // logPath below the settings store's data root, then readLog. An invalid

@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +107,25 @@ bool replaceRecipients(const QStringList &addresses)
     return true;
 }
 
+// Writes content to path through a temporary file in the same folder, made
+// owner-only from the start (QTemporaryFile creates it 0600) and renamed over
+// path once complete: the file is never half written, and it never exists
+// with wider rights, not even under a temporary name.
+bool writeOwnerOnly(const QString &path, const QByteArray &content, QString *error)
+{
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open() || temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
+        *error = temp.errorString();
+        return false;
+    }
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
 // Makes the recipient list that the e-mail page shows read the table again.
 void reselectRecipientModel()
 {
@@ -159,16 +182,10 @@ bool PageSettingsCommon::settingsSaveAs(const QUrl &file)
     for (int type : kShutdownSettings)
         exportSetting(settings, json, type);
 
-    // The file holds the coded mail password: owner-only, and never half written.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning("Settings export: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
-        return false;
-    }
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(QJsonDocument(json).toJson(QJsonDocument::Indented));
-    if (!out.commit()) {
-        qWarning("Settings export: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
+    // The file holds the coded mail password.
+    QString error;
+    if (!writeOwnerOnly(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &error)) {
+        qWarning("Settings export: cannot write %s: %s", qPrintable(path), qPrintable(error));
         return false;
     }
     return true;

@@ -16,6 +16,11 @@ public:
     // or NotStarted. Failures are logged.
     virtual int run(const QString &file) = 0;
 
+    // Runs the file open at descriptor (a regular file, read-only), as run()
+    // does: that very file, whatever its path leads to by now. name names it
+    // in the log. The caller keeps the descriptor.
+    virtual int runDescriptor(int descriptor, const QString &name) = 0;
+
     // The implementation in use: the POSIX one unless a stand-in is set.
     static CommandRunner *instance();
     // Installs a stand-in (not taken over); nullptr restores the default.

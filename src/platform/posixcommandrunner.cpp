@@ -25,13 +25,18 @@ PlatformSlot<CommandRunner, PosixCommandRunner> &slot()
 
 const char Shell[] = "/bin/sh";
 
+// Where the file given as a descriptor lies in the new process.
+const int ProgramDescriptor = STDERR_FILENO + 1;
+
 // Spawn attributes and file actions for one command: its own session, an empty
-// signal mask, default signal handling, stdin from /dev/null, and no inherited
+// signal mask, default signal handling, stdin from /dev/null, the program's
+// descriptor (if any) at ProgramDescriptor, and no other inherited
 // descriptors above stderr.
 class SpawnSetup
 {
 public:
-    SpawnSetup()
+    // program: a descriptor other than 0 to ProgramDescriptor, or -1.
+    explicit SpawnSetup(int program = -1)
     {
         posix_spawnattr_init(&attributes);
         posix_spawn_file_actions_init(&actions);
@@ -50,7 +55,9 @@ public:
                                  POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        if (program >= 0)
+            posix_spawn_file_actions_adddup2(&actions, program, ProgramDescriptor);
+        posix_spawn_file_actions_addclosefrom_np(&actions, program >= 0 ? ProgramDescriptor + 1 : STDERR_FILENO + 1);
     }
     ~SpawnSetup()
     {
@@ -69,6 +76,43 @@ private:
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
 };
+
+// Starts path as a program when tryProgram is set, else or when the kernel
+// cannot run it (not executable, a script without "#!") as /bin/sh's script
+// when readable is set, and waits for its end; file names it in the log.
+int startAndWait(SpawnSetup &setup, QByteArray path, bool tryProgram, bool readable, const QString &file)
+{
+    pid_t pid = 0;
+    int error = ENOEXEC;
+    if (tryProgram) {
+        char *const argv[] = {path.data(), nullptr};
+        error = setup.spawn(&pid, path.constData(), argv);
+    }
+    if (error == ENOEXEC || error == EACCES) {
+        QByteArray shell(Shell);
+        char *const argv[] = {shell.data(), path.data(), nullptr};
+        error = readable ? setup.spawn(&pid, Shell, argv) : EACCES;
+    }
+    if (error != 0) {
+        qWarning() << "Command file" << file << "could not be started:" << qt_error_string(error);
+        return CommandRunner::NotStarted;
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            qWarning() << "Command file" << file << "could not be waited for:" << qt_error_string(errno);
+            return CommandRunner::NotStarted;
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        qInfo() << "Command file" << file << "was ended by signal" << WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
+    const int code = WEXITSTATUS(status);
+    qInfo() << "Command file" << file << "ended with exit code" << code;
+    return code;
+}
 
 } // namespace
 
@@ -95,37 +139,23 @@ int PosixCommandRunner::run(const QString &file)
         return NotStarted;
     }
     // An absolute path: it can never be taken for an option of /bin/sh.
-    QByteArray path = QFile::encodeName(info.absoluteFilePath());
-
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
     SpawnSetup setup;
-    pid_t pid = 0;
-    int error = ENOEXEC;
-    if (access(path.constData(), X_OK) == 0) {
-        char *const argv[] = {path.data(), nullptr};
-        error = setup.spawn(&pid, path.constData(), argv);
-    }
-    if (error == ENOEXEC || error == EACCES) {
-        QByteArray shell(Shell);
-        char *const argv[] = {shell.data(), path.data(), nullptr};
-        error = access(path.constData(), R_OK) == 0 ? setup.spawn(&pid, Shell, argv) : errno;
-    }
-    if (error != 0) {
-        qWarning() << "Command file" << file << "could not be started:" << qt_error_string(error);
+    return startAndWait(setup, path, access(path.constData(), X_OK) == 0, access(path.constData(), R_OK) == 0,
+                        file);
+}
+
+int PosixCommandRunner::runDescriptor(int descriptor, const QString &name)
+{
+    // A copy above the standard descriptors and ProgramDescriptor, so that
+    // putting it in place never meets itself.
+    const int program = fcntl(descriptor, F_DUPFD_CLOEXEC, ProgramDescriptor + 1);
+    if (program < 0) {
+        qWarning() << "Command file" << name << "could not be started:" << qt_error_string(errno);
         return NotStarted;
     }
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            qWarning() << "Command file" << file << "could not be waited for:" << qt_error_string(errno);
-            return NotStarted;
-        }
-    }
-    if (WIFSIGNALED(status)) {
-        qInfo() << "Command file" << file << "was ended by signal" << WTERMSIG(status);
-        return 128 + WTERMSIG(status);
-    }
-    const int code = WEXITSTATUS(status);
-    qInfo() << "Command file" << file << "ended with exit code" << code;
+    SpawnSetup setup(program);
+    const int code = startAndWait(setup, "/proc/self/fd/" + QByteArray::number(ProgramDescriptor), true, true, name);
+    ::close(program);
     return code;
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -11,12 +10,15 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,22 +43,58 @@ bool installStopSignals()
     return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-QString runtimeDirectory()
+// The program that runs, as the kernel has it: argv[0] may be a bare name
+// found through PATH or a path relative to another folder.
+QByteArray runningProgram()
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(QString::fromLocal8Bit(xdg)).isDir())
-        return QString::fromLocal8Bit(xdg);
-    if (::getuid() == 0 && QFileInfo(QStringLiteral("/run")).isWritable())
-        return QStringLiteral("/run");
-    return QDir::tempPath();
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    path.truncate(length > 0 ? int(length) : 0);
+    return path;
 }
 
-QString systemdQuote(const QString &text)
+bool isControlCharacter(char c)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return (c >= 0 && c < ' ') || c == '\x7f';
+}
+
+// Why the program at path cannot be named in a systemd unit, or an empty text.
+// ExecStart= takes no quote or backslash in the program's name, and
+// WorkingDirectory= is written as it stands up to the end of its line.
+QString unitPathProblem(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("the program's own path cannot be read");
+    if (std::any_of(path.cbegin(), path.cend(), isControlCharacter))
+        return QStringLiteral("the path holds a control character");
+    if (path.contains('"') || path.contains('\'') || path.contains('\\'))
+        return QStringLiteral("systemd runs no program whose path holds a quote or a backslash");
+    if (QString::fromUtf8(path).toUtf8() != path)
+        return QStringLiteral("the path is not UTF-8 text");
+    const QByteArray folder = path.left(path.lastIndexOf('/'));
+    if (!folder.isEmpty() && QChar::isSpace(uchar(folder.back())))
+        return QStringLiteral("the program's folder ends in a blank");
+    return QString();
+}
+
+// The path as a terminal may show it: control characters as escapes.
+QString visiblePath(const QByteArray &path)
+{
+    QByteArray text;
+    for (const char c : path) {
+        if (isControlCharacter(c))
+            text += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            text += c;
+    }
+    return QString::fromUtf8(text);
+}
+
+// A setting's value with systemd's specifier character doubled.
+QString specifiersEscaped(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
 }
 
 enum class Request { Terminate, Command };
@@ -90,22 +128,32 @@ public:
         base.replace(QLatin1Char(' '), QLatin1Char('-'));
         return base;
     }
-    QString socketPath() const
+    // The folder of the lock file and the control socket: one fixed place
+    // for each account, whatever the caller's environment holds, so that every
+    // invocation of one account finds the running service. Root's is a folder
+    // of its own below /run, another account's a folder named after its uid
+    // below /tmp. TOLVANE_SERVICE_RUNTIME_DIR names another folder (tests run
+    // several services side by side with it).
+    QString runtimeFolder() const
     {
-        return runtimeDirectory() + QLatin1Char('/') + baseName() + QLatin1Char('-') + QString::number(::getuid())
-               + QStringLiteral(".sock");
+        const QByteArray chosen = qgetenv("TOLVANE_SERVICE_RUNTIME_DIR");
+        if (!chosen.isEmpty())
+            return QFile::decodeName(chosen);
+        if (::geteuid() == 0)
+            return QStringLiteral("/run/") + baseName();
+        return QStringLiteral("/tmp/") + baseName() + QLatin1Char('-') + QString::number(::geteuid());
     }
-    QString lockPath() const
-    {
-        return runtimeDirectory() + QLatin1Char('/') + baseName() + QLatin1Char('-') + QString::number(::getuid())
-               + QStringLiteral(".lock");
-    }
-    QString programPath() const
-    {
-        return QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-    }
+    // Whether the folder is this account's own and private (made when create
+    // is set and it is missing; group and other rights are taken away from an
+    // own folder); otherwise false with the reason.
+    bool ownRuntimeFolder(bool create, QString *problem) const;
+    QString socketPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".sock"); }
+    QString lockPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".lock"); }
     bool isRunning() const
     {
+        QString problem;
+        if (!ownRuntimeFolder(false, &problem))
+            return false;
         QLocalSocket probe;
         probe.connectToServer(socketPath());
         return probe.waitForConnected(1000);
@@ -113,8 +161,41 @@ public:
     bool sendRequest(const QString &request) const;
 };
 
+bool ServiceBasePrivate::ownRuntimeFolder(bool create, QString *problem) const
+{
+    const QString folder = runtimeFolder();
+    const QByteArray name = QFile::encodeName(folder);
+    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        *problem = QStringLiteral("it is not a folder");
+        return false;
+    }
+    if (status.st_uid != ::geteuid()) {
+        *problem = QStringLiteral("it belongs to another user");
+        return false;
+    }
+    // By path: no other user can swap an own folder in /run or in the sticky
+    // /tmp in between.
+    if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        *problem = QStringLiteral("its rights cannot be taken from other users: ") + qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
 bool ServiceBasePrivate::sendRequest(const QString &request) const
 {
+    QString problem;
+    if (!ownRuntimeFolder(false, &problem))
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(5000))
@@ -162,13 +243,17 @@ QString ServiceBase::unitDirectory()
 
 QString ServiceBase::unitText(const QString &programPath, const QString &account) const
 {
+    // Each value in the syntax of its own setting: ExecStart= takes the
+    // program as a quoted word, WorkingDirectory= a plain path; both expand
+    // specifiers, so a literal "%" is doubled.
     QString text = QStringLiteral("[Unit]\nDescription=%1\nAfter=network.target\n\n[Service]\nType=simple\n")
-                       .arg(d->description.isEmpty() ? d->name : d->description);
-    text += QStringLiteral("ExecStart=%1\n").arg(systemdQuote(programPath));
-    text += QStringLiteral("WorkingDirectory=%1\n").arg(systemdQuote(QFileInfo(programPath).absolutePath()));
+                       .arg(specifiersEscaped(d->description.isEmpty() ? d->name : d->description));
+    text += QStringLiteral("ExecStart=\"%1\"\n").arg(specifiersEscaped(programPath));
+    text += QStringLiteral("WorkingDirectory=%1\n").arg(specifiersEscaped(QFileInfo(programPath).absolutePath()));
     if (!account.isEmpty())
-        text += QStringLiteral("User=%1\n").arg(account);
-    text += QStringLiteral("KillSignal=SIGTERM\nRestart=no\n\n[Install]\nWantedBy=multi-user.target\n");
+        text += QStringLiteral("User=%1\n").arg(specifiersEscaped(account));
+    // A protection service that dies comes back.
+    text += QStringLiteral("KillSignal=SIGTERM\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n");
     return text;
 }
 
@@ -182,6 +267,12 @@ int ServiceBase::exec()
 
     if (sw.isEmpty() || is("-e", "-exec")) {
         QCoreApplication app(d->argc, d->argv);
+        QString problem;
+        if (!d->ownRuntimeFolder(true, &problem)) {
+            printError(QStringLiteral("The service %1 cannot keep its lock and control socket in %2: %3\n")
+                           .arg(d->name, d->runtimeFolder(), problem));
+            return -1;
+        }
         QLockFile lock(d->lockPath());
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0)) {
@@ -262,8 +353,15 @@ int ServiceBase::exec()
             printError(QStringLiteral("The service %1 is already installed.\n").arg(d->name));
             return -1;
         }
+        const QByteArray program = runningProgram();
+        const QString problem = unitPathProblem(program);
+        if (!problem.isEmpty()) {
+            printError(QStringLiteral("The service %1 cannot be installed from %2: %3.\n")
+                           .arg(d->name, visiblePath(program), problem));
+            return -1;
+        }
         QSaveFile unit(unitPath);
-        if (!unit.open(QIODevice::WriteOnly) || unit.write(unitText(d->programPath(), account).toUtf8()) < 0
+        if (!unit.open(QIODevice::WriteOnly) || unit.write(unitText(QString::fromUtf8(program), account).toUtf8()) < 0
             || !unit.commit()) {
             printError(QStringLiteral("The service %1 could not be installed: %2\n").arg(d->name, unit.errorString()));
             return -1;
@@ -271,7 +369,7 @@ int ServiceBase::exec()
         QFile::setPermissions(unitPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         if (qEnvironmentVariableIsEmpty("TOLVANE_SYSTEMD_UNIT_DIR") && QFileInfo::exists(QStringLiteral("/run/systemd/system")))
             QProcess::execute(QStringLiteral("systemctl"), {QStringLiteral("daemon-reload")});
-        print(QStringLiteral("The service %1 has been installed under: %2\n").arg(d->name, d->programPath()));
+        print(QStringLiteral("The service %1 has been installed under: %2\n").arg(d->name, QString::fromUtf8(program)));
         return 0;
     }
 
@@ -321,7 +419,7 @@ int ServiceBase::exec()
 
     if (is("-v", "-version")) {
         print(QStringLiteral("The service\n\t\"%1\"\n\t%2\n\tis %3 and %4\n")
-                  .arg(d->name, d->programPath(),
+                  .arg(d->name, visiblePath(runningProgram()),
                        QFile::exists(unitPath) ? QStringLiteral("installed") : QStringLiteral("not installed"),
                        d->isRunning() ? QStringLiteral("running") : QStringLiteral("not running")));
         return 0;
@@ -341,6 +439,6 @@ int ServiceBase::exec()
                          "\t-v(ersion)\t\t: Print version and status information.\n"
                          "\t-h(elp)\t\t\t: Show this help.\n"
                          "\tNo arguments\t\t: Start the service (as the service manager does).\n")
-              .arg(QFileInfo(d->programPath()).fileName(), unitFileName()));
+              .arg(QFileInfo(visiblePath(runningProgram())).fileName(), unitFileName()));
     return help ? 0 : -1;
 }

@@ -9,8 +9,11 @@ class ServiceBasePrivate;
 // runs the service in the foreground (the way systemd starts it), installs and
 // removes its systemd unit, and passes stop and command requests from a
 // second invocation to the running service over a local socket that only the
-// service's own user can open. start(), stop() and processCommand() run on the
-// main thread; SIGTERM and SIGINT are stop requests.
+// service's own user can open. The socket and the lock that keeps a second
+// service of the same account from starting lie in one fixed folder per
+// account, whatever the environment of the invocation. start(), stop() and
+// processCommand() run on the main thread; SIGTERM and SIGINT are stop
+// requests.
 class ServiceBase
 {
 public:
@@ -28,7 +31,8 @@ public:
     QString unitFileName() const;
     // Folder of the unit file: TOLVANE_SYSTEMD_UNIT_DIR, else /etc/systemd/system.
     static QString unitDirectory();
-    // The unit text for the program at programPath, run as account when given.
+    // The unit text for the program at programPath (an absolute path that
+    // systemd can run), run as account when given.
     QString unitText(const QString &programPath, const QString &account) const;
 
 protected:

@@ -5,7 +5,7 @@
 #ifdef TOLVANE_SERVICE
 #include "platform/commandfilecheck.h"
 
-#include <QFileInfo>
+#include <unistd.h>
 #endif
 
 #include <QDebug>
@@ -23,15 +23,17 @@ void ShutDownTask::run()
     qInfo() << "Execute command file:" << file;
 #ifdef TOLVANE_SERVICE
     // The service runs the file with its own privileges, so it runs only a
-    // file that no other user can change. The check and the run both use the
-    // resolved path, so a link cannot be turned elsewhere in between.
-    const QString resolved = QFileInfo(file).canonicalFilePath();
+    // file that no other user can change or swap: opened once, judged on its
+    // descriptor with every folder on its way, and run through that
+    // descriptor.
     QString reason;
-    if (!CommandFileCheck::isTrusted(resolved.isEmpty() ? file : resolved, &reason)) {
+    const int descriptor = CommandFileCheck::openTrusted(file, &reason);
+    if (descriptor < 0) {
         qWarning() << "Command file" << file << "not run:" << qUtf8Printable(reason);
         return;
     }
-    CommandRunner::instance()->run(resolved);
+    CommandRunner::instance()->runDescriptor(descriptor, file);
+    ::close(descriptor);
 #else
     CommandRunner::instance()->run(file);
 #endif

@@ -3,11 +3,18 @@
 #include "settings/passwordcoding.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef TOLVANE_SERVICE
 #include <QDesktopServices>
@@ -73,6 +80,7 @@ public:
     QVariant read(const QString &key, bool isRaw) const;
     void write(const QString &key, const QVariant &value, bool isRaw);
     void writeDefaults(bool onlyMissing, const QList<int> &skipped);
+    void sync();
 
     Settings *q;
     QString dataPath;
@@ -114,7 +122,7 @@ void SettingsPrivate::write(const QString &key, const QVariant &value, bool isRa
         return;
     const auto encoder = encoders.constFind(key);
     settings->setValue(key, (isRaw || encoder == encoders.constEnd()) ? value : (*encoder)(value));
-    settings->sync();
+    sync();
 }
 
 void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
@@ -129,7 +137,34 @@ void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
             continue;
         settings->setValue(key, entry.value);
     }
+    sync();
+}
+
+void SettingsPrivate::sync()
+{
+    // The file holds the mail password, coded with a key that ships with the
+    // program, so only its owner may read it. QSettings would make a new file
+    // with the rights the umask leaves, but it keeps the rights of the file it
+    // replaces: so the file is made owner-only before the first write, and a
+    // file with wider rights is tightened now.
+    const QByteArray path = QFile::encodeName(configPath);
+    int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(configPath).path()))
+        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    struct stat before;
+    const bool known = fd >= 0 && ::fstat(fd, &before) == 0;
+    if (known && (before.st_mode & 077) != 0)
+        ::fchmod(fd, before.st_mode & 0700);
+    if (fd >= 0)
+        ::close(fd);
+
     settings->sync();
+
+    // The replaced file was another user's (the desktop program's, when the
+    // service runs as root): that user can still read it.
+    if (known && ::geteuid() == 0 && before.st_uid != 0 && ::chown(path.constData(), before.st_uid, before.st_gid) != 0)
+        qWarning("Settings: %s could not be given back to user %u: %s", path.constData(), unsigned(before.st_uid),
+                 qPrintable(qt_error_string(errno)));
 }
 
 Settings::Settings(QObject *parent)

@@ -41,8 +41,14 @@ void TreeModelShutdown::initTree()
     QFile file(Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log"));
     if (!file.open(QIODevice::ReadOnly))
         return;  // no shutdown recorded yet
-    const QByteArray content = file.readAll();
+    // Never more than one byte beyond the cap, whatever size the file claims.
+    const QByteArray content = file.read(MaxRecordSize + 1);
     file.close();
+    if (content.size() > MaxRecordSize) {
+        qWarning("Closed-windows record %s is larger than %lld KiB: not read", qPrintable(file.fileName()),
+                 MaxRecordSize >> 10);
+        return;
+    }
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);

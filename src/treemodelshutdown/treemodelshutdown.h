@@ -16,6 +16,12 @@ public:
         WindowRole = Qt::UserRole + 2,  // 258
     };
 
+    // The largest record read. A record names the windows open at one
+    // shutdown, a few kilobytes; a larger file is broken, and within the cap
+    // even the densest record is read in a small part of a second, so the
+    // page never stalls on one.
+    static constexpr qint64 MaxRecordSize = 1024 * 1024;
+
     explicit TreeModelShutdown(QObject *parent = nullptr);
     ~TreeModelShutdown() override;
 

@@ -80,6 +80,7 @@ public:
             m_gate.acquire();
         return exitCode;
     }
+    int runDescriptor(int, const QString &name) override { return run(name); }
 
     void release() { m_gate.release(); }
 

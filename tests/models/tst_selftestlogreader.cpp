@@ -17,6 +17,8 @@ private slots:
     void samples_data();
     void samples();
     void missingFileKeepsCurves();
+    void oversizedFileIsRefused_data();
+    void oversizedFileIsRefused();
     void invalidDateTimeOpensNoFile_data();
     void invalidDateTimeOpensNoFile();
     void modelSelectLog();
@@ -120,6 +122,35 @@ void TestSelfTestLogReader::missingFileKeepsCurves()
     QVariantMap curves = kEarlierCurves;
     QVERIFY(!SelfTestLogReader::readTestLog(QStringLiteral("2021-05-04 09:00:00"), &curves));
     QCOMPARE(curves, kEarlierCurves);
+}
+
+void TestSelfTestLogReader::oversizedFileIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the cap") << SelfTestLogReader::MaxLogSize << true;
+    QTest::newRow("one byte more") << SelfTestLogReader::MaxLogSize + 1 << false;
+    QTest::newRow("far beyond") << (qint64(256) << 20) << false;
+}
+
+// Two samples, then zero bytes up to the size: a broken file that the page
+// must not stall on. Beyond the cap it is refused with a warning, and the
+// curves shown before stay.
+void TestSelfTestLogReader::oversizedFileIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    const QString path = sampleDir() + QStringLiteral("/20210504130211.txt");
+    writeFile(path, "0,35,100\n1,35,99\n");
+    QFile file(path);
+    QVERIFY(file.resize(size));
+
+    if (!read)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("Self-test log " + path + " is larger than 1024 KiB: not read"));
+    QVariantMap curves = kEarlierCurves;
+    QCOMPARE(SelfTestLogReader::readTestLog(QString::fromLatin1(kStart), &curves), read);
+    QCOMPARE(curves.value("time").toStringList(), read ? QStringList({"0", "1"}) : QStringList({"0"}));
+    QCOMPARE(curves.value("battCap").toStringList(), read ? QStringList({"100", "99"}) : QStringList({"88"}));
 }
 
 void TestSelfTestLogReader::invalidDateTimeOpensNoFile_data()

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestPageSettingsCommon : public QObject
 {
@@ -28,6 +29,8 @@ private slots:
     void exportFailures_data();
     void exportFailures();
     void roundTripIntoFreshDataRoot();
+    void exportIsNeverWiderThanOwnerOnly_data();
+    void exportIsNeverWiderThanOwnerOnly();
     void importRejects_data();
     void importRejects();
     void importMissingFile();
@@ -308,6 +311,63 @@ void TestPageSettingsCommon::roundTripIntoFreshDataRoot()
         fresh.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+}
+
+void TestPageSettingsCommon::exportIsNeverWiderThanOwnerOnly_data()
+{
+    QTest::addColumn<int>("earlierMode"); // 0: no file yet
+    QTest::newRow("new file") << 0;
+    QTest::newRow("over an older 0644 file") << 0644;
+}
+
+// Under umask 000, every file that the export creates or changes in the
+// target folder, a temporary one included, has owner-only rights from the
+// start: the helper's calls are watched as the kernel sees them.
+void TestPageSettingsCommon::exportIsNeverWiderThanOwnerOnly()
+{
+    QFETCH(int, earlierMode);
+    if (QProcess::execute(QStringLiteral("strace"), {"-o", "/dev/null", "true"}) != 0)
+        QSKIP("strace cannot trace a process here");
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("settings.conf"));
+    if (earlierMode) {
+        writeBytes(path, "older");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(earlierMode)), 0);
+    }
+    const QString trace = m_files.filePath(QStringLiteral("export.trace"));
+
+    QTemporaryDir freshHome;
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), freshHome.path());
+    helper.setProcessEnvironment(env);
+    const mode_t umaskBefore = ::umask(0);
+    helper.start(QStringLiteral("strace"), {"-f", "-y", "-s", "4096", "-o", trace, "-e",
+                                            "trace=open,openat,creat,mknodat,chmod,fchmod,fchmodat",
+                                            QStringLiteral(IMPORT_HELPER_PATH), distinctFile(), path});
+    const bool started = helper.waitForStarted(10000);
+    ::umask(umaskBefore);
+    QVERIFY(started);
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitCode(), 0);
+
+    // Each call on the folder that gives a file its rights, and those rights.
+    const QRegularExpression call(QStringLiteral("^\\d+ +(open|openat|creat|mknodat|chmod|fchmod|fchmodat)\\(.*"
+                                                 ", (0[0-7]+)\\) += \\d"));
+    int calls = 0;
+    for (const QString &line : QString::fromUtf8(fileBytes(trace)).split('\n')) {
+        const QRegularExpressionMatch match = call.match(line);
+        if (!match.hasMatch() || !line.contains(target.path()))
+            continue;
+        ++calls;
+        QVERIFY2((match.captured(2).toInt(nullptr, 8) & 077) == 0, qPrintable(line));
+    }
+    QVERIFY(calls > 0);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QCOMPARE(readJson(path), readJson(distinctFile()));
 }
 
 void TestPageSettingsCommon::importRejects_data()

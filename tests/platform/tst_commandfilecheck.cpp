@@ -7,6 +7,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The reason openTrusted gives; empty when it gives a descriptor instead.
+QString judge(const QString &file)
+{
+    QString reason = QStringLiteral("stale");
+    const int fd = CommandFileCheck::openTrusted(file, &reason);
+    if (fd < 0)
+        return reason.isEmpty() ? QStringLiteral("refused without a reason") : reason;
+    struct stat opened;
+    struct stat named;
+    const bool same = ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(file).constData(), &named) == 0
+                      && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+    ::close(fd);
+    if (!same)
+        return QStringLiteral("the descriptor is not the file");
+    return reason.isEmpty() ? QString() : QStringLiteral("a descriptor and a reason: ") + reason;
+}
+
+bool changeMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// owner -1: leave it to this process's user.
+bool changeOwner(const QString &path, int owner)
+{
+    return owner < 0 || ::lchown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(-1)) == 0;
+}
+
+} // namespace
+
 // Which command files a service may run with its own privileges.
 class TestCommandFileCheck : public QObject
 {
@@ -17,7 +49,7 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("owner"); // -1: this process's user
         QTest::addColumn<bool>("trusted");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("reason"); // when not trusted
         QTest::newRow("own, 0755") << 0755 << -1 << true << QString();
         QTest::newRow("own, 0700") << 0700 << -1 << true << QString();
         QTest::newRow("own, not executable 0644") << 0644 << -1 << true << QString();
@@ -44,15 +76,76 @@ private slots:
         QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
         if (owner >= 0)
             QCOMPARE(::chown(name.constData(), uid_t(owner), gid_t(-1)), 0);
-        QString why = "stale";
-        QCOMPARE(CommandFileCheck::isTrusted(path, &why), trusted);
-        QCOMPARE(why, reason);
+        QCOMPARE(judge(path), trusted ? QString() : reason);
 
         // A link is judged by the file it leads to.
         const QString link = TestSupport::dataRoot() + "/link.sh";
         QFile::remove(link);
         QVERIFY(QFile::link(path, link));
-        QCOMPARE(CommandFileCheck::isTrusted(link, &why), trusted);
+        QCOMPARE(judge(link), trusted ? QString() : reason);
+    }
+
+    // The folder of the file (%F) and, when the file is reached through a
+    // link in %F, the folder of the file itself (%T): up to /, each must be
+    // safe from other users.
+    void judgesTheFoldersOnTheWay_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("folderOwner"); // -1: this process's user
+        QTest::addColumn<int>("targetMode");  // 0: no link, the file lies in %F
+        QTest::addColumn<int>("linkOwner");   // -1: this process's user
+        QTest::addColumn<QString>("reason");  // empty: trusted
+        const int self = -1;
+        const int nobody = 65534;
+        const QString others = "user 65534, neither root nor this service's user";
+        QTest::newRow("own folder") << 0755 << self << 0 << self << QString();
+        QTest::newRow("group may write the folder")
+            << 0775 << self << 0 << self << "the folder \"%F\" may be changed by its group or other users";
+        QTest::newRow("others may write the folder")
+            << 0757 << self << 0 << self << "the folder \"%F\" may be changed by its group or other users";
+        QTest::newRow("another user's folder") << 0755 << nobody << 0 << self << "the folder \"%F\" belongs to " + others;
+        QTest::newRow("sticky shared folder, own file") << 01777 << self << 0 << self << QString();
+        QTest::newRow("sticky shared folder, another user's link")
+            << 01777 << self << 0755 << nobody
+            << "\"%F/run.sh\" in the folder \"%F\", which others may write, belongs to " + others;
+        QTest::newRow("link in another user's folder")
+            << 0755 << nobody << 0755 << self << "the folder \"%F\" belongs to " + others;
+        QTest::newRow("link into a folder that others may write")
+            << 0755 << self << 0775 << self << "the folder \"%T\" may be changed by its group or other users";
+        QTest::newRow("own link to a file in an own folder") << 0755 << self << 0755 << self << QString();
+    }
+    void judgesTheFoldersOnTheWay()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, folderOwner);
+        QFETCH(int, targetMode);
+        QFETCH(int, linkOwner);
+        QFETCH(QString, reason);
+        if ((folderOwner >= 0 || linkOwner >= 0) && geteuid() != 0)
+            QSKIP("only root can give a folder or a link to another user");
+        const QString base = TestSupport::dataRoot() + "/walk";
+        QDir(base).removeRecursively();
+        const QString folder = base + "/f";
+        const QString target = base + "/t";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(changeMode(base, 0755));
+        const QString file = folder + "/run.sh";
+        const QString real = targetMode ? target + "/run.sh" : file;
+        QVERIFY(QDir().mkpath(QFileInfo(real).path()));
+        QFile script(real);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.close();
+        QVERIFY(changeMode(real, 0755));
+        if (targetMode) {
+            QVERIFY(QFile::link(real, file));
+            QVERIFY(changeOwner(file, linkOwner));
+            QVERIFY(changeMode(target, targetMode));
+        }
+        QVERIFY(changeMode(folder, folderMode));
+        QVERIFY(changeOwner(folder, folderOwner));
+
+        reason.replace("%F", folder).replace("%T", target);
+        QCOMPARE(judge(file), reason);
     }
 
     void refusesWhatIsNoFile_data()
@@ -68,9 +161,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, reason);
         QDir().mkpath(TestSupport::dataRoot());
-        QString why;
-        QVERIFY(!CommandFileCheck::isTrusted(file, &why));
-        QCOMPARE(why, reason);
+        QCOMPARE(judge(file), reason);
     }
 };
 

@@ -39,15 +39,20 @@ private slots:
     {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<bool>("executable");
-        QTest::newRow("shebang, executable") << QByteArray("#!/bin/sh\n") << true;
-        QTest::newRow("shebang, not executable") << QByteArray("#!/bin/sh\n") << false;
-        QTest::newRow("no shebang, executable") << QByteArray() << true;
-        QTest::newRow("no shebang, not executable") << QByteArray() << false;
+        QTest::addColumn<bool>("byDescriptor");
+        for (const bool byDescriptor : {false, true}) {
+            const char *how = byDescriptor ? ", by descriptor" : ", by path";
+            QTest::addRow("shebang, executable%s", how) << QByteArray("#!/bin/sh\n") << true << byDescriptor;
+            QTest::addRow("shebang, not executable%s", how) << QByteArray("#!/bin/sh\n") << false << byDescriptor;
+            QTest::addRow("no shebang, executable%s", how) << QByteArray() << true << byDescriptor;
+            QTest::addRow("no shebang, not executable%s", how) << QByteArray() << false << byDescriptor;
+        }
     }
     void runsTheFileItself()
     {
         QFETCH(QByteArray, header);
         QFETCH(bool, executable);
+        QFETCH(bool, byDescriptor);
         const QString marker = work() + "/marker";
         const QString script = scriptAt(
             work() + '/' + oddName(),
@@ -55,7 +60,7 @@ private slots:
             executable ? Executable : NotExecutable);
         QVERIFY(!script.isEmpty());
         PosixCommandRunner runner;
-        QCOMPARE(runner.run(script), 7);
+        QCOMPARE(byDescriptor ? runOpened(runner, script) : runner.run(script), 7);
         // No arguments: the path was neither split nor passed on.
         QCOMPARE(readWhole(marker), QByteArray("0 \n"));
         QVERIFY(!QFile::exists(QDir::currentPath() + "/PWNED"));
@@ -99,6 +104,32 @@ private slots:
         QVERIFY2(!seen.contains("leak-probe"), qPrintable(seen));
     }
 
+    // What runs is the file that was opened, not what its path leads to by
+    // the time it starts.
+    void runsTheOpenedFileWhateverThePathNowLeadsTo_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("program with shebang") << QByteArray("#!/bin/sh\n");
+        QTest::newRow("script without shebang") << QByteArray();
+    }
+    void runsTheOpenedFileWhateverThePathNowLeadsTo()
+    {
+        QFETCH(QByteArray, header);
+        const QString marker = work() + "/marker";
+        const QString script = scriptAt(work() + "/run.sh", header + "echo opened > '" + marker.toUtf8() + "'\n",
+                                        Executable);
+        const QString other = scriptAt(work() + "/other.sh", header + "echo swapped > '" + marker.toUtf8() + "'\n",
+                                       Executable);
+        const int fd = ::open(QFile::encodeName(script).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(script).constData()), 0);
+        PosixCommandRunner runner;
+        const int code = runner.runDescriptor(fd, script);
+        ::close(fd);
+        QCOMPARE(code, 0);
+        QCOMPARE(readWhole(marker), QByteArray("opened\n"));
+    }
+
     void reportsASignal()
     {
         const QString script = scriptAt(work() + "/killed.sh", "#!/bin/sh\nkill -TERM $$\nsleep 5\n",
@@ -131,6 +162,14 @@ private slots:
 
 private:
     static QString work() { return TestSupport::dataRoot() + "/work"; }
+    static int runOpened(CommandRunner &runner, const QString &file)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const int code = fd < 0 ? -2 : runner.runDescriptor(fd, file);
+        if (fd >= 0)
+            ::close(fd);
+        return code;
+    }
     // A path that a shell would split and expand.
     static QString oddName() { return "dir with space;touch $(echo PWNED)/it's \"odd\" & `x`.cmd"; }
 };

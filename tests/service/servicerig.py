@@ -229,8 +229,11 @@ class ServiceRoot:
         self.extra_env = {}
 
     def env(self):
+        # TOLVANE_SERVICE_RUNTIME_DIR: the lock and the control socket in a
+        # folder of this test's own, in place of the account's fixed one.
         return dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "elsewhere"),
                     XDG_RUNTIME_DIR=os.path.join(self.dir, "run"),
+                    TOLVANE_SERVICE_RUNTIME_DIR=os.path.join(self.dir, "run"),
                     TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"),
                     TOLVANE_DESKTOP_PROCESS_NAME=DESKTOP_NAME, **self.extra_env)
 

@@ -2,9 +2,12 @@
 """The service program's switches, and its first start: tolvanesvc copied into
 an empty program folder (log/, cfg/, data/, data/self_test/) and started with
 -e writes its settings defaults and the database schema there, and ends
-cleanly on SIGTERM."""
+cleanly on SIGTERM. Then the program as an administrator runs it: the unit
+that -i writes is one that systemd takes, and one account's invocations find
+its one running service whatever their environment."""
 import configparser
 import os
+import random
 import shutil
 import signal
 import sqlite3
@@ -43,7 +46,8 @@ class ServiceStart(unittest.TestCase):
         units = os.path.join(self.dir, "units")
         os.makedirs(units, exist_ok=True)
         return dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "elsewhere"),
-                    XDG_RUNTIME_DIR=runtime, TOLVANE_SYSTEMD_UNIT_DIR=units)
+                    XDG_RUNTIME_DIR=runtime, TOLVANE_SERVICE_RUNTIME_DIR=runtime,
+                    TOLVANE_SYSTEMD_UNIT_DIR=units)
 
     def start(self, *args):
         return subprocess.Popen([self.program] + list(args or ["-e"]), cwd=self.dir, env=self.env(),
@@ -117,8 +121,8 @@ class ServiceStart(unittest.TestCase):
             text = f.read()
         self.assertEqual(text, (
             "[Unit]\nDescription=Tolvane Pro 2\nAfter=network.target\n\n"
-            "[Service]\nType=simple\nExecStart=\"%s\"\nWorkingDirectory=\"%s\"\nUser=root\n"
-            "KillSignal=SIGTERM\nRestart=no\n\n[Install]\nWantedBy=multi-user.target\n")
+            "[Service]\nType=simple\nExecStart=\"%s\"\nWorkingDirectory=%s\nUser=root\n"
+            "KillSignal=SIGTERM\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n")
             % (self.program, self.dir))
         self.assertNotIn("secret", text)
         # Installed for a manual start: nothing links it into a target.
@@ -177,6 +181,194 @@ class ServiceStart(unittest.TestCase):
                                     "and name not like 'sqlite_%'").fetchone()[0]
         except sqlite3.Error:
             return 0
+
+SYSTEMD_ANALYZE = "/usr/bin/systemd-analyze"
+UNIT = "tolvane-pro-2.service"
+
+
+class InstalledUnit(unittest.TestCase):
+    """The unit that -i writes names the program where it really is, in the
+    syntax of each setting, and systemd takes it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tolvanesvc-")
+        self.units = os.path.join(self.dir, "units")
+        self.elsewhere = os.path.join(self.dir, "elsewhere")
+        os.makedirs(self.units)
+        os.makedirs(self.elsewhere)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def copy_to(self, folder):
+        os.makedirs(folder)
+        program = os.path.join(folder, "tolvanesvc")
+        shutil.copy2(PROGRAM, program)
+        return program
+
+    def run_from_elsewhere(self, command, path_folder=None):
+        env = dict(os.environ, TOLVANE_SYSTEMD_UNIT_DIR=self.units)
+        if path_folder:
+            env["PATH"] = path_folder + os.pathsep + os.environ.get("PATH", "")
+        done = subprocess.run(command, cwd=self.elsewhere, env=env, capture_output=True, text=True, timeout=60)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_installed_through_path_from_another_folder(self):
+        # Blanks, a specifier sign, a variable sign and a semicolon: each
+        # needs the form its setting takes.
+        folder = os.path.join(self.dir, "program folder 100% $HOME;x")
+        self.copy_to(folder)
+        unit = os.path.join(self.units, UNIT)
+        for account in ([], ["daemon"]):
+            with self.subTest(account=account):
+                code, out = self.run_from_elsewhere(["tolvanesvc", "-i"] + account, folder)
+                self.assertEqual(code, 0, out)
+                with open(unit) as f:
+                    text = f.read()
+                escaped = folder.replace("%", "%%")
+                self.assertIn('\nExecStart="%s/tolvanesvc"\n' % escaped, text)
+                self.assertIn("\nWorkingDirectory=%s\n" % escaped, text)
+                self.assertIn("\nRestart=on-failure\n", text)
+                if account:
+                    self.assertIn("\nUser=daemon\n", text)
+                verify = subprocess.run([SYSTEMD_ANALYZE, "verify", unit], capture_output=True, text=True,
+                                        timeout=60)
+                report = verify.stdout + verify.stderr
+                # A chroot may add warnings about units of its own; none may be about ours.
+                self.assertEqual(verify.returncode, 0, report)
+                self.assertNotIn(UNIT, report)
+
+                code, out = self.run_from_elsewhere(["tolvanesvc", "-v"], folder)
+                self.assertIn("\n\t%s/tolvanesvc\n\tis installed" % folder, out)
+                self.assertEqual(self.run_from_elsewhere(["tolvanesvc", "-u"], folder)[0], 0)
+
+    def test_refuses_a_path_that_a_unit_cannot_hold(self):
+        marker = os.path.join(self.dir, "injected")
+        cases = [
+            ("x\nExecStartPre=/usr/bin/touch %s\nX=" % marker, "the path holds a control character"),
+            ("tab\there", "the path holds a control character"),
+            ('quote"d', "quote or a backslash"),
+            ("back\\slash", "quote or a backslash"),
+            ("blank at the end ", "the program's folder ends in a blank"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name=name):
+                program = self.copy_to(os.path.join(self.dir, name))
+                code, out = self.run_from_elsewhere([program, "-i"])
+                self.assertNotEqual(code, 0, out)
+                self.assertIn("cannot be installed from", out)
+                self.assertIn(reason, out)
+                self.assertNotIn("\nExecStartPre", out)
+                self.assertEqual(os.listdir(self.units), [])
+        self.assertFalse(os.path.exists(marker))
+
+
+class OneServicePerAccount(unittest.TestCase):
+    """Every invocation of one account finds the account's one service: its
+    lock and control socket lie in a fixed folder of the account's own,
+    whatever XDG_RUNTIME_DIR says or whether it is set at all."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tolvanesvc-")
+        for sub in ("log", "cfg", "data", "data/self_test", "run-a", "run-b", "units"):
+            os.makedirs(os.path.join(self.dir, sub))
+        self.program = os.path.join(self.dir, "tolvanesvc")
+        shutil.copy2(PROGRAM, self.program)
+        self.output = os.path.join(self.dir, "service.out")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def env(self, runtime, extra):
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "elsewhere"),
+                   TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"))
+        for name in ("XDG_RUNTIME_DIR", "TOLVANE_SERVICE_RUNTIME_DIR"):
+            env.pop(name, None)
+        if runtime:
+            env["XDG_RUNTIME_DIR"] = os.path.join(self.dir, runtime)
+        env.update(extra)
+        return env
+
+    def run_as(self, prefix, runtime, *args, extra=None, timeout=30):
+        try:
+            done = subprocess.run(prefix + [self.program] + list(args), cwd=self.dir,
+                                  env=self.env(runtime, extra or {}), capture_output=True, text=True,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, "still running after %d s" % timeout
+        return done.returncode, done.stdout + done.stderr
+
+    def check_one_service(self, prefix, folder, uid, extra=None):
+        """-e with one XDG_RUNTIME_DIR, then -v, -c, a second -e and -t with
+        another one and with none."""
+        with open(self.output, "wb") as out:
+            proc = subprocess.Popen(prefix + [self.program, "-e"], cwd=self.dir, env=self.env("run-a", extra or {}),
+                                    stdout=out, stderr=subprocess.STDOUT)
+        try:
+            running = wait_for(lambda: "and running" in self.run_as(prefix, "run-b", "-v", extra=extra)[1])
+            with open(self.output, errors="replace") as f:
+                self.assertTrue(running, f.read())
+            self.assertIn("and running", self.run_as(prefix, None, "-v", extra=extra)[1])
+            code, out = self.run_as(prefix, None, "-e", extra=extra, timeout=10)
+            self.assertEqual(code, 255, out)
+            self.assertIn("already running", out)
+            self.assertEqual(self.run_as(prefix, "run-b", "-c", "3", extra=extra)[0], 0)
+
+            # Only the account reaches the socket.
+            socket_path = os.path.join(folder, "tolvane-pro-2.sock")
+            seen = subprocess.run(prefix + ["stat", "-c", "%u %a %F", folder, socket_path], capture_output=True,
+                                  text=True, timeout=10).stdout.split("\n")
+            self.assertEqual(seen[0], "%d 700 directory" % uid)
+            owner, mode, kind = seen[1].split(" ", 2)
+            self.assertEqual((owner, kind), (str(uid), "socket"))
+            self.assertEqual(int(mode, 8) & 0o077, 0, seen[1])
+
+            code, out = self.run_as(prefix, None, "-t", extra=extra)
+            self.assertEqual(code, 0, out)
+            self.assertEqual(proc.wait(timeout=20), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a private /run in a mount namespace of its own")
+    def test_root_keeps_them_in_a_folder_below_run(self):
+        holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                   "mount -t tmpfs -o mode=0755 tmpfs /run && echo ready && exec sleep 600"],
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            if holder.stdout.readline().strip() != "ready":
+                self.skipTest("no mount namespace can be made here")
+            prefix = ["nsenter", "--target", str(holder.pid), "--mount", "--"]
+            self.check_one_service(prefix, "/run/tolvane-pro-2", 0)
+        finally:
+            holder.kill()
+            holder.wait()
+            holder.stdout.close()
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to act as a throw-away account")
+    def test_another_account_keeps_them_in_a_folder_named_after_its_uid(self):
+        uid = random.randrange(2000000, 3000000)
+        folder = "/tmp/tolvane-pro-2-%d" % uid
+        self.addCleanup(shutil.rmtree, folder, True)
+        for top, dirs, files in os.walk(self.dir):
+            for name in [top] + [os.path.join(top, entry) for entry in dirs + files]:
+                os.chown(name, uid, uid)
+        prefix = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", "--"]
+
+        # A folder of that name that another user made first is not the account's own.
+        os.mkdir(folder, 0o700)
+        code, out = self.run_as(prefix, "run-a", "-e", timeout=10)
+        self.assertEqual(code, 255, out)
+        self.assertIn("%s: it belongs to another user" % folder, out)
+        os.rmdir(folder)
+
+        self.check_one_service(prefix, folder, uid)
+
+    def test_a_chosen_folder_serves_every_environment(self):
+        folder = os.path.join(self.dir, "service-run")
+        os.makedirs(folder, 0o700)
+        self.check_one_service([], folder, os.geteuid(), extra={"TOLVANE_SERVICE_RUNTIME_DIR": folder})
 
 
 if __name__ == "__main__":

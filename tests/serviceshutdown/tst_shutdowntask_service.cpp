@@ -4,6 +4,7 @@
 #include "common/scriptfile.h"
 
 #include <QPointer>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -18,23 +19,34 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("owner"); // -1: this process's user
         QTest::addColumn<bool>("viaLink");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("folderOwner"); // -1: this process's user
         QTest::addColumn<QString>("refusal"); // empty: the file runs
-        QTest::newRow("own, 0755") << 0755 << -1 << false << QString();
-        QTest::newRow("own, not executable") << 0600 << -1 << false << QString();
-        QTest::newRow("own, through a link") << 0700 << -1 << true << QString();
-        QTest::newRow("group may write") << 0775 << -1 << false << "its group or other users may change it";
-        QTest::newRow("others may write") << 0757 << -1 << false << "its group or other users may change it";
-        QTest::newRow("link to a writable file") << 0777 << -1 << true << "its group or other users may change it";
-        QTest::newRow("another user's") << 0755 << 65534 << false << "it belongs to user 65534";
+        QTest::newRow("own, 0755") << 0755 << -1 << false << 0755 << -1 << QString();
+        QTest::newRow("own, not executable") << 0600 << -1 << false << 0755 << -1 << QString();
+        QTest::newRow("own, through a link") << 0700 << -1 << true << 0755 << -1 << QString();
+        QTest::newRow("group may write") << 0775 << -1 << false << 0755 << -1
+                                         << "its group or other users may change it";
+        QTest::newRow("others may write") << 0757 << -1 << false << 0755 << -1
+                                          << "its group or other users may change it";
+        QTest::newRow("link to a writable file") << 0777 << -1 << true << 0755 << -1
+                                                 << "its group or other users may change it";
+        QTest::newRow("another user's") << 0755 << 65534 << false << 0755 << -1 << "it belongs to user 65534";
+        QTest::newRow("in a folder its group may write") << 0755 << -1 << false << 0775 << -1
+                                                         << "the folder \"%1\" may be changed by its group";
+        QTest::newRow("in another user's folder") << 0755 << -1 << false << 0755 << 65534
+                                                  << "the folder \"%1\" belongs to user 65534";
     }
     void runsOnlyFilesNoOtherUserCanChange()
     {
         QFETCH(int, mode);
         QFETCH(int, owner);
         QFETCH(bool, viaLink);
+        QFETCH(int, folderMode);
+        QFETCH(int, folderOwner);
         QFETCH(QString, refusal);
-        if (owner >= 0 && geteuid() != 0)
-            QSKIP("only root can give a file to another user");
+        if ((owner >= 0 || folderOwner >= 0) && geteuid() != 0)
+            QSKIP("only root can give a file or a folder to another user");
         const QString work = TestSupport::dataRoot() + "/work";
         QDir(work).removeRecursively();
         const QString marker = work + "/marker";
@@ -47,6 +59,11 @@ private slots:
             file = work + "/link.sh";
             QVERIFY(QFile::link(script, file));
         }
+        const QByteArray folder = QFile::encodeName(work);
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+        if (folderOwner >= 0)
+            QCOMPARE(::chown(folder.constData(), uid_t(folderOwner), gid_t(-1)), 0);
+        refusal = refusal.arg(work);
 
         MessageCatcher messages;
         QPointer<ShutDownTask> task = new ShutDownTask(file);
@@ -59,6 +76,52 @@ private slots:
             const QString line = "Command file \"" + file + "\" not run: " + refusal;
             QVERIFY2(messages.contains(QtWarningMsg, line), qPrintable(messages.texts().join('\n')));
         }
+    }
+
+    // A user who owns the folder of a root-owned command file swaps in a
+    // script of its own, again and again, while the service runs the file:
+    // none of its scripts may ever run as root.
+    void aSwapInTheFolderNeverRunsAForeignFile()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root: the service runs the file as root while another user swaps it");
+        const uid_t nobody = 65534;
+        const QString work = TestSupport::dataRoot() + "/race";
+        const QString shared = work + "/shared";
+        QDir(work).removeRecursively();
+        const QString foreignRan = work + "/foreign-ran";
+        QVERIFY(writeScript(shared + "/run.sh", "#!/bin/sh\n:\n", 0755));
+        QVERIFY(writeScript(shared + "/evil.sh", "#!/bin/sh\necho >> '" + foreignRan.toUtf8() + "'\n", 0755));
+        QCOMPARE(::chown(QFile::encodeName(shared + "/evil.sh").constData(), nobody, nobody), 0);
+        QCOMPARE(::chmod(QFile::encodeName(work).constData(), 0755), 0);
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), nobody, nobody), 0);
+
+        // The root-owned file is in place most of the time, the foreign one
+        // now and then: run.sh -> saved, evil.sh -> run.sh and back.
+        QProcess swapper;
+        swapper.setWorkingDirectory(shared);
+        swapper.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", TOLVANE_PYTHON, "-c",
+                                  "import os, sys\n"
+                                  "print('swapping', flush=True)\n"
+                                  "while True:\n"
+                                  "    os.rename('run.sh', 'saved'); os.rename('evil.sh', 'run.sh')\n"
+                                  "    os.rename('run.sh', 'evil.sh'); os.rename('saved', 'run.sh')\n"});
+        while (!swapper.canReadLine() && swapper.waitForReadyRead(10000)) {
+        }
+        QCOMPARE(swapper.readLine(), QByteArray("swapping\n"));
+
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        for (int run = 0; run < 1000 && swapper.state() == QProcess::Running; ++run) {
+            QPointer<ShutDownTask> task = new ShutDownTask(shared + "/run.sh");
+            task->start();
+            task->wait();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(swapper.state(), QProcess::Running);
+        swapper.kill();
+        swapper.waitForFinished();
+        QVERIFY2(!QFile::exists(foreignRan), "another user's script ran as root");
     }
 
     void refusesAMissingFile()

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +70,12 @@ void writeConfig(const QByteArray &text)
     file.write(text);
 }
 
+int fileMode(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -92,6 +100,39 @@ private slots:
         QVERIFY(!Settings::instance()->getSettings(Settings::EMailReceiver).isValid());
         QCOMPARE(Settings::instance()->getSettings(Settings::UpsBaudRate).toInt(), 2400);
         QCOMPARE(Settings::instance()->getSettings(Settings::EMailDailyTime).toString(), QStringLiteral("12:00:00"));
+    }
+
+    // The file holds the coded mail password: owner-only whatever the umask,
+    // from its first write on; a file with wider rights is tightened when it
+    // is next written.
+    void fileIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<QByteArray>("earlier"); // empty: no file yet
+        QTest::addColumn<int>("earlierMode");
+        QTest::newRow("first start") << true << QByteArray() << 0;
+        QTest::newRow("first start, no cfg/ yet") << false << QByteArray() << 0;
+        QTest::newRow("earlier file, 0644") << true << QByteArray("[ups]\nbaudRate=9600\n") << 0644;
+        QTest::newRow("earlier file, 0666") << true << QByteArray("[ups]\nbaudRate=9600\n") << 0666;
+    }
+    void fileIsOwnerOnly()
+    {
+        QFETCH(bool, withFolder);
+        QFETCH(QByteArray, earlier);
+        QFETCH(int, earlierMode);
+        QDir(TestSupport::dataRoot() + "/cfg").removeRecursively();
+        if (withFolder)
+            QVERIFY(QDir().mkpath(TestSupport::dataRoot() + "/cfg"));
+        if (!earlier.isEmpty()) {
+            writeConfig(earlier);
+            QCOMPARE(::chmod(QFile::encodeName(configPath()).constData(), mode_t(earlierMode)), 0);
+        }
+        const mode_t umaskBefore = ::umask(0);
+        Settings::instance()->init();
+        Settings::instance()->setSettings(Settings::EMailAuthPassword, "secret");
+        ::umask(umaskBefore);
+        QCOMPARE(fileMode(configPath()), 0600);
+        QCOMPARE(Settings::instance()->getSettings(Settings::UpsBaudRate).toInt(), earlier.isEmpty() ? 2400 : 9600);
     }
 
     void partialFileGainsOnlyMissingKeys()

@@ -4,6 +4,9 @@
 #include <QMetaMethod>
 #include <QSettings>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The service build of the store: it only reads and fills in missing defaults.
 class TestSettingsService : public QObject
 {
@@ -24,6 +27,41 @@ private slots:
         QCOMPARE(settings->getSettings(Settings::EMailServerPort).toInt(), 2525);
         QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QStringLiteral("secret"));
         QCOMPARE(settings->getSettings(Settings::ShutdownExecTime).toInt(), 1);
+    }
+
+    // Filling in the defaults leaves the file owner-only whatever the umask,
+    // and a file of the desktop program's user (the service runs as root)
+    // stays that user's.
+    void filledInFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("owner"); // -1: this process's user
+        QTest::newRow("own file") << -1;
+        QTest::newRow("another user's file") << 65534;
+    }
+    void filledInFileIsOwnerOnly()
+    {
+        QFETCH(int, owner);
+        if (owner >= 0 && geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString path = TestSupport::dataRoot() + "/cfg/config.cfg";
+        QDir().mkpath(TestSupport::dataRoot() + "/cfg");
+        QFile::remove(path);
+        const mode_t umaskBefore = ::umask(0);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[email]\nserverPort=2525\n");
+        }
+        const QByteArray name = QFile::encodeName(path);
+        if (owner >= 0)
+            QCOMPARE(::chown(name.constData(), uid_t(owner), gid_t(owner)), 0);
+        Settings::instance()->init();
+        ::umask(umaskBefore);
+        struct stat status;
+        QCOMPARE(::stat(name.constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), 0600);
+        QCOMPARE(status.st_uid, owner >= 0 ? uid_t(owner) : geteuid());
+        QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys().size(), 29);
     }
 
     // Another program rewrites the file: the store goes on answering from what

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileInfo>
 
 class TestTreeModelShutdown : public QObject
 {
@@ -16,6 +17,8 @@ private slots:
     void navigation();
     void readOnce();
     void malformedRecordWarns();
+    void oversizedRecordIsRefused_data();
+    void oversizedRecordIsRefused();
 
 private:
     QString recordPath() const;
@@ -153,6 +156,40 @@ void TestTreeModelShutdown::malformedRecordWarns()
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 0);
     }
+}
+
+void TestTreeModelShutdown::oversizedRecordIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("at the cap") << TreeModelShutdown::MaxRecordSize << 1;
+    QTest::newRow("one byte more") << TreeModelShutdown::MaxRecordSize + 1 << 0;
+    QTest::newRow("far beyond") << (qint64(256) << 20) << 0;
+}
+
+// A record padded with blanks (still valid JSON) up to the size, the part
+// beyond the cap left as a hole: beyond the cap the page shows no record, and
+// the log says why.
+void TestTreeModelShutdown::oversizedRecordIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, rows);
+    QFile file(recordPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray record("{\"Notepad\": [\"notes.txt\"]}");
+    const QByteArray blanks(1 << 20, ' ');
+    QVERIFY(file.write(record) == record.size());
+    for (qint64 left = qMin(size, TreeModelShutdown::MaxRecordSize + 1) - record.size(); left > 0; left -= blanks.size())
+        QVERIFY(file.write(blanks.constData(), qMin(left, qint64(blanks.size()))) > 0);
+    QVERIFY(file.resize(size));
+    file.close();
+    QCOMPARE(QFileInfo(recordPath()).size(), size);
+
+    if (!rows)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("Closed-windows record " + recordPath() + " is larger than 1024 KiB: not read"));
+    TreeModelShutdown model;
+    QCOMPARE(model.rowCount(), rows);
 }
 
 TOLVANE_TEST_MAIN(TestTreeModelShutdown)
