@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -64,13 +65,25 @@ bool isFlickable(const QQuickItem *item)
     return item->inherits("QQuickFlickable");
 }
 
-// An item whose edges a text must stay within.
+// The colour of the nearest filled rectangle around an item (none: invalid).
+QColor groundOf(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickRectangle") && isFilled(up))
+            return up->property("color").value<QColor>();
+    }
+    return QColor();
+}
+
+// An item whose edges a text must stay within: one whose edges show (a
+// frame, or a fill other than the one it lies on), a control, or an item
+// that clips what it holds (but for a view that scrolls).
 bool isBox(const QQuickItem *item)
 {
     if (item->width() <= 0 || item->height() <= 0)
         return false;
     if (item->inherits("QQuickRectangle"))
-        return isFilled(item) || hasFrame(item);
+        return hasFrame(item) || (isFilled(item) && item->property("color").value<QColor>() != groundOf(item));
     if (item->inherits("QQuickControl"))
         return true;
     return item->clip() && !isFlickable(item);
@@ -151,6 +164,14 @@ bool drawnAfter(QQuickItem *a, QQuickItem *b, const QQuickItem *scope)
     return siblings.indexOf(x) > siblings.indexOf(y);
 }
 
+// Whether an item is drawn rotated against the scope.
+bool isTurned(const QQuickItem *item, const QQuickItem *scope)
+{
+    const QPointF origin = item->mapToItem(scope, QPointF(0, 0));
+    const QPointF across = item->mapToItem(scope, QPointF(100, 0));
+    return qAbs(across.y() - origin.y()) > 0.5;
+}
+
 class Walker
 {
 public:
@@ -166,6 +187,9 @@ public:
             inside = inside.intersected(own);
         if (isText(item)) {
             m_visuals.append({item, Kind::Text, item->mapRectToItem(m_scope, paintedRect(item)).intersected(inside)});
+        } else if (isTurned(item, m_scope)) {
+            // A turned shape (the marks of a gauge) is not where its
+            // rectangle says; only texts are looked at there.
         } else if (item->inherits("QQuickImageBase")) {
             if (item->property("status").toInt() == 1 && !item->property("source").toUrl().isEmpty())
                 m_visuals.append({item, Kind::Solid, item->mapRectToItem(m_scope, paintedRect(item)).intersected(inside)});
@@ -285,6 +309,10 @@ QStringList problems(QObject *scope)
     QQuickItem *item = scopeItem(scope);
     if (!item)
         return {QStringLiteral("no item to look at")};
+    // Drawing the window lays out what is waiting for it (layouts, popups
+    // just opened), so the texts are looked at where they are shown.
+    if (QQuickWindow *window = item->window())
+        window->grabWindow();
     Walker walker(item);
     walker.collect(item, QRectF(0, 0, item->width(), item->height()));
     return walker.check();
