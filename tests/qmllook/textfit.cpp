@@ -7,8 +7,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <algorithm>
-
 namespace TextFit {
 
 namespace {

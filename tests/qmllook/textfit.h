@@ -7,10 +7,14 @@
 //   where it wraps (a text may shrink itself to fit, down to a readable size);
 // - a text is not cut short: an elided text counts only where the whole text
 //   is its tool tip;
-// - a text stays inside every drawn box around it (a filled or framed
-//   rectangle, a control, a clipping item other than a scrolled view);
-// - a text is neither covered by a picture, a filled rectangle or another
-//   text, nor runs across the edge of a shape or frame beside it.
+// - a text stays inside every box around it whose edges show (a frame, a
+//   fill other than the one it lies on), every control and every clipping
+//   item other than a scrolled view;
+// - a text is not partly covered by a picture, a filled rectangle or another
+//   text, nor runs across the edge of a shape or frame beside it where that
+//   edge shows (a shape wholly over a text hides it on purpose, as the handle
+//   of a switch does; turned shapes, such as the marks of a gauge, are left
+//   out).
 //
 // Each problem is one line naming the text and what it collides with.
 

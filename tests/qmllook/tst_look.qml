@@ -331,6 +331,18 @@ Item {
             verifyAllFit()
         }
 
+        // A drop-down list narrower than its text even at the smallest size
+        // cuts the text short, with the whole of it as a tool tip.
+        function test_cutShortOnlyWithTheWholeText() {
+            var box = Qt.createQmlObject("SettingsComboBox { width: 90; model: [\"/dev/serial/by-id/usb-0403_6001-if00-port0\"] }",
+                                         stage, "qrc:/qml/LookHost.qml")
+            verify(box !== null)
+            expectFit(box, "narrow drop-down list")
+            verify(box.contentItem.truncated, "the text is cut short")
+            box.destroy()
+            verifyAllFit()
+        }
+
         // The drop-down lists whose entries are translated show them in the
         // language on screen, from the start and after each change.
         function test_translatedListsFollowTheLanguage() {
