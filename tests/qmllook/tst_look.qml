@@ -145,7 +145,7 @@ Item {
             }
         }
 
-        function test_a_trayIconHasItsPictureWhenShown() {
+        function test_trayIconHasItsPictureWhenShown() {
             compare(look.messagesWith("No Icon set"), 0)
         }
 
