@@ -42,10 +42,13 @@ Rectangle {
         onClicked: calendar.visible = !calendar.visible
     }
 
+    // Wide enough for the longest month and the year above the days.
     Calendar {
         id: calendar
         objectName: "calendar"
         y: root.height + 5
+        width: 300
+        height: 250
         visible: false
         locale: Qt.locale("en_GB")
         selectedDate: root.currentDate

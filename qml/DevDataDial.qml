@@ -20,6 +20,8 @@ Item {
     property color colorCenterPoint: "white"
     property color colorArcReached: "#007AFF"
     property color colorArc: "#BBE3FF"
+    // Values between two tick-mark labels (10, every major tick mark).
+    property real labelStepSize: 10
 
     function degreesToRadians(degrees) {
         return degrees * (Math.PI / 180)
@@ -70,6 +72,7 @@ Item {
             tickmarkInset: 20
             minorTickmarkInset: 20
             labelInset: 40
+            labelStepSize: root.labelStepSize
 
             needle: Rectangle {
                 implicitWidth: dialStyle.outerRadius * 0.1

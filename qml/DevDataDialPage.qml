@@ -36,6 +36,8 @@ Item {
         colorNeedle: "#00ac86"
         dial.minimumValue: 0
         dial.maximumValue: 200
+        // Every other tick mark: three-figure labels ten apart would overlap.
+        labelStepSize: 20
         dial.value: 0
         textTitle.text: qsTr("UPS Load")
         textUnit.text: "%"

@@ -1,7 +1,9 @@
 import QtQuick 2.7
 
 // One labelled state tile of the status band: an icon, a title and the value
-// in a rounded box.
+// in a rounded box. Texts shrink to fit (down to 7 points): the title on one
+// line within the tile, so every value box of a row stays in line, and the
+// value within its box.
 Item {
     id: root
     implicitWidth: 150
@@ -27,8 +29,12 @@ Item {
 
             Text {
                 id: textTitle
-                width: 120
+                // 120, or what the tile leaves beside its icon if that is less.
+                width: Math.min(120, root.width - image.width - 20)
                 wrapMode: Text.WordWrap
+                maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: 7
                 text: "title"
             }
 
@@ -43,7 +49,11 @@ Item {
                 Text {
                     id: textMain
                     anchors.centerIn: parent
+                    width: parent.width - 6
                     horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 7
                     text: "--"
                 }
             }

@@ -18,8 +18,16 @@ Item {
             color: "#EDEDED"
             border.color: "#CCCCCC"
             border.width: 1
+            // A long title shrinks, or takes two lines, within its column.
             Text {
-                anchors.centerIn: parent
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+                fontSizeMode: Text.Fit
+                minimumPointSize: 7
                 text: styleData.value
             }
         }

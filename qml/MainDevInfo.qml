@@ -84,6 +84,15 @@ MainDevInfoForm {
         }
     }
 
+    // The texts written from the last data, in the language now on screen
+    // (while the UPS does not answer, no new data comes to write them again).
+    Connections {
+        target: Translator
+        function onLanguageChanged() {
+            root.updateDevInfo(DevComm.devData)
+        }
+    }
+
     Connections {
         target: ServiceShutdown
         function onShutdownStarted(sec) {

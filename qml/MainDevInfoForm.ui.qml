@@ -59,7 +59,11 @@ Item {
             x: 212
             y: 45
             width: 180
+            // The room above the bar; a long text shrinks, or takes two lines.
+            height: 25
             wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPointSize: 7
             color: "white"
             text: qsTr("System Shutdown CountDown")
         }
@@ -87,7 +91,11 @@ Item {
             x: 212
             y: 125
             width: 180
+            // The room above the bar; a long text shrinks, or takes two lines.
+            height: 25
             wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPointSize: 7
             color: "white"
             text: qsTr("Battery Remaining Time")
         }

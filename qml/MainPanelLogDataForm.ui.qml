@@ -132,11 +132,17 @@ Rectangle {
         z: 1
         spacing: 10
 
+        // As high as the date fields: a long title shrinks, or takes two lines.
         Text {
             id: textTitleDateStart
             width: 80
+            height: dateEditStart.height
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPointSize: 7
             text: qsTr("Date Start:")
         }
         DateEdit {
@@ -147,8 +153,13 @@ Rectangle {
         Text {
             id: textTitleDateEnd
             width: 80
+            height: dateEditEnd.height
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPointSize: 7
             text: qsTr("Date End:")
         }
         DateEdit {

@@ -36,15 +36,24 @@ Rectangle {
         border.color: "#00ac86"
 
         Row {
+            id: rowAdd
             anchors.centerIn: parent
             spacing: 8
 
             Text {
+                id: textPlus
                 text: "+"
                 font.bold: true
                 color: "#00ac86"
             }
+            // Shrinks to what the button leaves beside the "+" (4 pixels on
+            // either side).
             Text {
+                width: Math.min(implicitWidth, btnAdd.width - 8 - textPlus.width - rowAdd.spacing)
+                height: textPlus.height
+                verticalAlignment: Text.AlignVCenter
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: 7
                 text: qsTr("Add Task")
                 font.bold: true
                 color: "#00ac86"

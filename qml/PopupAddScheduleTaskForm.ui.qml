@@ -56,13 +56,19 @@ Popup {
         }
     }
 
+    // The labels keep their line (14 high) with 10 pixels of room above and
+    // below it: a long label shrinks, and takes two lines there only if it
+    // does not fit on one at the smallest size.
     Text {
         x: 40
-        y: 72
+        y: 72 - 10
         width: 80
-        height: 14
+        height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 7
         text: qsTr("Task Type:")
     }
 
@@ -73,17 +79,24 @@ Popup {
         y: 67
         width: 290
         height: 25
-        model: [qsTr("Self-test for 10S"), qsTr("Self-test to EOD"), qsTr("UPS Power on"),
-            qsTr("Shutdown system and close UPS")]
+        // Named with their context: in a script the engine would look them up
+        // under "PopupAddScheduleTaskForm" and find no translation.
+        model: [qsTranslate("PopupAddScheduleTaskForm.ui", "Self-test for 10S"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "Self-test to EOD"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "UPS Power on"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "Shutdown system and close UPS")]
     }
 
     Text {
         x: 40
-        y: 128
+        y: 128 - 10
         width: 80
-        height: 14
+        height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 7
         text: qsTr("Execute Time:")
     }
 
@@ -145,11 +158,14 @@ Popup {
 
     Text {
         x: 40
-        y: 176
+        y: 176 - 10
         width: 80
-        height: 14
+        height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 7
         text: qsTr("Execute Cyle:")
     }
 
@@ -160,7 +176,10 @@ Popup {
         y: 171
         width: 165
         height: 25
-        model: [qsTr("One Shoot"), qsTr("Every day"), qsTr("Every Week"), qsTr("Every Month")]
+        model: [qsTranslate("PopupAddScheduleTaskForm.ui", "One Shoot"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "Every day"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "Every Week"),
+            qsTranslate("PopupAddScheduleTaskForm.ui", "Every Month")]
     }
 
     Item {

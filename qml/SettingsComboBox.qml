@@ -2,7 +2,9 @@ import QtQuick 2.7
 import QtQuick.Controls 2.4
 
 // Drop-down list of the settings pages: grey gradient box, black triangle,
-// flat list of entries with the highlighted one in checkedColor.
+// flat list of entries with the highlighted one in checkedColor. A text too
+// long for the box shrinks (down to 7 points); only then is it cut short, with
+// the whole text as a tool tip.
 ComboBox {
     id: root
 
@@ -20,6 +22,10 @@ ComboBox {
             color: entry.highlighted ? "white" : "black"
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: 7
+            ToolTip.text: text
+            ToolTip.visible: entry.hovered && truncated
         }
         background: Rectangle {
             color: entry.highlighted ? root.checkedColor : "#F3F4F5"
@@ -59,6 +65,10 @@ ComboBox {
         color: "black"
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 7
+        ToolTip.text: text
+        ToolTip.visible: root.hovered && truncated
     }
 
     background: Rectangle {

@@ -9,6 +9,10 @@ SettingsEMailForm {
 
     // A test mail sent from this page has not ended yet.
     property bool isTestSending: false
+    // How the last test mail from this page went: "" (none yet), "sending",
+    // "sent" or "failed". The progress line shows it in the language on
+    // screen, also after a change of language.
+    property string testProgress: ""
     // The encryption list's previous index (-1 before its first fill).
     property int indexEncrypt: -1
 
@@ -28,6 +32,20 @@ SettingsEMailForm {
         // The switch may not have changed, so its handler may not have run.
         applySwitch()
     }
+
+    function testProgressText(progress) {
+        switch (progress) {
+        case "sending":
+            return qsTr("Sending test E-Mail...")
+        case "sent":
+            return qsTr("E-Mail has been sent.")
+        case "failed":
+            return qsTr("Failed to send test E-Mail!")
+        }
+        return ""
+    }
+
+    textTestProgress.text: testProgressText(testProgress)
 
     function setAuthButtonEnable() {
         btnAuth.enabled = switchEMailEnable.checked && checkBoxAuth.checked
@@ -102,7 +120,7 @@ SettingsEMailForm {
     btnTest.onClicked: {
         ServiceEMail.sendTestEMail()
         isTestSending = true
-        textTestProgress.text = qsTr("Sending test E-Mail...")
+        testProgress = "sending"
     }
 
     radioLog.onCheckedChanged: {
@@ -149,14 +167,14 @@ SettingsEMailForm {
             if (!root.isTestSending)
                 return
             root.isTestSending = false
-            textTestProgress.text = qsTr("E-Mail has been sent.")
+            root.testProgress = "sent"
         }
         // The failure text stays out of the page: it may quote the server.
         function onEmailFailed(msg) {
             if (!root.isTestSending)
                 return
             root.isTestSending = false
-            textTestProgress.text = qsTr("Failed to send test E-Mail!")
+            root.testProgress = "failed"
         }
     }
 

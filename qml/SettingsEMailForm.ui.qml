@@ -147,7 +147,10 @@ Rectangle {
             objectName: "comboBoxEncrypt"
             Layout.columnSpan: 3
             Layout.minimumWidth: 210
-            model: [qsTr("None"), qsTr("STARTTLS"), qsTr("SSL/TLS")]
+            // Named with their context: in a script the engine would look them
+            // up under "SettingsEMailForm" and find no translation.
+            model: [qsTranslate("SettingsEMailForm.ui", "None"), qsTranslate("SettingsEMailForm.ui", "STARTTLS"),
+                qsTranslate("SettingsEMailForm.ui", "SSL/TLS")]
         }
 
         Text { text: qsTr("Account authentication:") }
@@ -176,11 +179,18 @@ Rectangle {
         }
     }
 
+    // Up to the page's right margin and the next title: a long line shrinks,
+    // or takes two lines.
     Text {
         id: textTestProgress
         objectName: "textTestProgress"
         x: 580
         y: 236
+        width: root.width - x - 20
+        height: 36
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.Fit
+        minimumPointSize: 7
         text: ""
     }
 

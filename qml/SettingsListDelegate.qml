@@ -33,8 +33,14 @@ Rectangle {
         anchors.bottomMargin: 1
         color: root.color
 
+        // Keeps 4 pixels from either side, shrinking to fit if it must.
         Text {
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 8)
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: 7
             text: root.textContent
         }
     }

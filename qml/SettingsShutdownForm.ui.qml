@@ -32,13 +32,14 @@ Rectangle {
         style: checkBoxStyle
     }
 
+    // The two groups only pass their enabled state on to their grids and take
+    // no size of their own: one bound to a grid of wrapping texts would be
+    // worked out again, in a loop, whenever the texts change language.
     Rectangle {
         id: groupTimes
         objectName: "groupTimes"
         x: 60
         y: 60
-        width: gridTimes.implicitWidth
-        height: gridTimes.implicitHeight
         enabled: checkBoxWendra.checked
 
         GridLayout {
@@ -118,8 +119,6 @@ Rectangle {
         objectName: "groupExec"
         x: 95
         y: 325
-        width: gridExec.implicitWidth
-        height: gridExec.implicitHeight
         enabled: checkBoxWendra.checked && checkBoxExec.checked
 
         GridLayout {

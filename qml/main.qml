@@ -65,11 +65,10 @@ Rectangle {
         objectName: "popupCurrentAlarm"
     }
 
+    // Shown with its picture from the start (see Component.onCompleted).
     SystemTrayIcon {
         id: systemTray
         objectName: "systemTray"
-        visible: true
-        iconSource: "qrc:/res/image/" + appIcon
         tooltip: DevComm.devData["devOnline"] ? qsTr("UPS Conneted") : qsTr("UPS Disconnect")
 
         onActivated: {
@@ -104,6 +103,14 @@ Rectangle {
         textMsg: qsTr("Shutdown event activated!")
         imageType: GlobalDataDef.MsgDialogWarning
         buttons: GlobalDataDef.MsgDialogButtonSure
+    }
+
+    // The tray icon takes its picture before it is shown: the platform tray
+    // shows itself first and takes a picture given at creation only after
+    // that, which Qt reports as a tray icon without a picture.
+    Component.onCompleted: {
+        systemTray.iconSource = "qrc:/res/image/" + appIcon
+        systemTray.visible = true
     }
 
     // A countdown that starts brings the window forward with a warning; a

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Draws the interface's pictures into res/image/ (and res/image/mimic/).
 
-    tools/make-images.py [--out res/image]
+    tools/make-images.py [--out res/image] [--logo cfg/image/logo.png]
 
 The pictures are simple flat drawings in the interface's colours: grey for a
-block or link that is off, the main colour "#00ac86" for one that is on, and
-chevrons that run in the direction of the power flow in the animated links.
+block or link that is off, the main colour "#00ac86" for one that is on, white
+for the status band (which is filled with the main colour), and chevrons that
+point and run in the direction of the power flow in the animated links. The
+program's mark (the icon and cfg/image/logo.png) is a battery with a bolt.
 Only the Python standard library is used (PNG through zlib, GIF with our own
 LZW coder, ICO with 32-bit DIB images), so the script runs anywhere; its output
 is kept in the repository.
@@ -60,6 +62,39 @@ class Canvas:
             x = x0 + (x1 - x0) * i / steps
             y = y0 + (y1 - y0) * i / steps
             self.rect(int(round(x - t / 2.0)), int(round(y - t / 2.0)), t, t, colour)
+
+    def polygon(self, points, colour):
+        """Fills the polygon (even-odd rule, pixel centres)."""
+        for y in range(self.h):
+            cy = y + 0.5
+            crossings = []
+            for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+                if (y0 <= cy < y1) or (y1 <= cy < y0):
+                    crossings.append(x0 + (cy - y0) * (x1 - x0) / (y1 - y0))
+            crossings.sort()
+            for left, right in zip(crossings[::2], crossings[1::2]):
+                for x in range(int(math.ceil(left - 0.5)), int(math.floor(right - 0.5)) + 1):
+                    self.put(x, y, colour)
+
+    def reduced(self, size):
+        """A square copy of size pixels, each the average of the pixels it
+        covers (colours weighted by their opacity), for smooth edges."""
+        out = Canvas(size, size)
+        for y in range(size):
+            for x in range(size):
+                y0, y1 = y * self.h // size, (y + 1) * self.h // size
+                x0, x1 = x * self.w // size, (x + 1) * self.w // size
+                r = g = b = a = 0
+                for yy in range(y0, y1):
+                    for xx in range(x0, x1):
+                        pr, pg, pb, pa = self.px[yy][xx]
+                        r += pr * pa
+                        g += pg * pa
+                        b += pb * pa
+                        a += pa
+                n = (y1 - y0) * (x1 - x0)
+                out.px[y][x] = (r // a, g // a, b // a, a // n) if a else CLEAR
+        return out
 
     def scaled(self, width, height):
         out = Canvas(width, height)
@@ -243,11 +278,13 @@ def icon_dot(w, h, colour):
 
 
 def icon_ups(w, h, colour):
+    """A UPS cabinet in a ring; its display and switch are cut out, so the
+    background shows through them."""
     c = Canvas(w, h)
     c.disc(w / 2.0, h / 2.0, w / 2.0 - 1, colour, w / 2.0 - 5)
     c.rect(w // 2 - 16, h // 2 - 24, 32, 48, colour)
-    c.rect(w // 2 - 12, h // 2 - 20, 24, 10, WHITE)
-    c.disc(w / 2.0, h / 2.0 + 8, 6, WHITE, 3)
+    c.rect(w // 2 - 12, h // 2 - 20, 24, 10, CLEAR)
+    c.disc(w / 2.0, h / 2.0 + 8, 6, CLEAR, 3)
     return c
 
 
@@ -257,6 +294,34 @@ def icon_battery(w, h, colour, level=1.0):
     c.rect(w - 3, h // 2 - 3, 3, 6, colour)
     c.rect(3, 5, int((w - 9) * level), h - 10, colour)
     return c
+
+
+def icon_warning(w, h, colour):
+    """A warning triangle with its exclamation mark cut out."""
+    c = Canvas(w, h)
+    c.polygon([(w / 2.0, 0), (w, h), (0, h)], colour)
+    x = w // 2 - 1
+    c.rect(x, h // 3, 2, h // 3 + 1, CLEAR)
+    c.rect(x, h - 4, 2, 2, CLEAR)
+    return c
+
+
+def logo(size):
+    """The program's mark: a white battery with a lightning bolt in it on a
+    disc of the main colour, drawn four times larger and reduced for smooth
+    edges."""
+    n = size * 4
+    u = n / 128.0
+    c = Canvas(n, n)
+    c.disc(n / 2.0, n / 2.0, n / 2.0 - u, MAIN)
+    body = [int(v * u) for v in (24, 40, 70, 48)]
+    c.rect(body[0], body[1], body[2], body[3], WHITE)
+    t = int(7 * u)
+    c.rect(body[0] + t, body[1] + t, body[2] - 2 * t, body[3] - 2 * t, MAIN)
+    c.rect(int(94 * u), int(54 * u), int(9 * u), int(20 * u), WHITE)
+    bolt = [(66, 45), (45, 67), (58, 67), (52, 84), (75, 60), (62, 60), (69, 45)]
+    c.polygon([(x * u, y * u) for x, y in bolt], WHITE)
+    return c.reduced(size)
 
 
 def icon_bolt(w, h, colour):
@@ -302,52 +367,60 @@ def icon_toggle(w, h, on):
     return c
 
 
-def link_frames(w, h, direction, animated, colour=MAIN):
-    """A link: a light-grey track, or chevrons running towards direction
-    ("right", "left", "up", "down"), 5 frames shifted by a fifth of the period."""
-    horizontal = direction in ("right", "left")
-    period = 10
+def path_frames(w, h, points, animated, colour=MAIN, period=10, half=4.0):
+    """A link along the polyline points (in pixel coordinates, in the direction
+    of the power flow): a light-grey line 2 pixels wide, or chevrons whose
+    tips lead and whose arms trail behind, running along the flow in 5 frames
+    shifted by a fifth of the period."""
+    segments = list(zip(points, points[1:]))
+    # Each pixel near the path: its distance from the path, how far along the
+    # path it lies and how far across it.
+    near = {}
+    for y in range(h):
+        for x in range(w):
+            px, py = x + 0.5, y + 0.5
+            best, start = None, 0.0
+            for (x0, y0), (x1, y1) in segments:
+                length = math.hypot(x1 - x0, y1 - y0)
+                dx, dy = (x1 - x0) / length, (y1 - y0) / length
+                t = max(0.0, min(length, (px - x0) * dx + (py - y0) * dy))
+                distance = math.hypot(px - x0 - dx * t, py - y0 - dy * t)
+                if best is None or distance < best[0]:
+                    best = (distance, start + t)
+                start += length
+            if best[0] <= half:
+                near[(x, y)] = best
     frames = []
     for frame in range(5 if animated else 1):
         c = Canvas(w, h)
-        length = w if horizontal else h
-        thick = h if horizontal else w
-        for pos in range(length):
-            for across in range(thick):
-                x, y = (pos, across) if horizontal else (across, pos)
-                if not animated:
-                    if thick // 2 - 1 <= across <= thick // 2:
-                        c.put(x, y, LIGHT)
-                    continue
-                forward = direction in ("right", "down")
-                shift = frame * period // 5
-                p = (pos - shift) % period if forward else (pos + shift) % period
-                arm = abs(across - (thick - 1) / 2.0)
-                tip = (p - arm) if forward else (p + arm)
-                if 0 <= tip % period < 2 and abs(p - (period / 2.0)) < period / 2.0:
-                    c.put(x, y, colour)
+        for (x, y), (distance, along) in near.items():
+            if not animated:
+                if distance <= 1.0:
+                    c.put(x, y, LIGHT)
+            elif 0 <= (along - frame * period / 5.0 + distance) % period < 2:
+                c.put(x, y, colour)
         frames.append(c)
     return frames
 
 
-def bypass_corner(w, h, rising, animated, colour=MAIN):
-    """The bypass branch: from the bottom edge up to the top and across
-    (rising) or across and down to the bottom edge (not rising)."""
-    frames = []
-    for frame in range(5 if animated else 1):
-        c = Canvas(w, h)
-        tone = LIGHT if not animated else colour
-        vx = 3 if rising else w - 5
-        c.rect(vx, 3, 2, h - 3, tone)
-        c.rect(0, 3, w, 2, tone)
-        if animated:
-            for k in range(0, h, 12):
-                y = (k + frame * 2) % h if not rising else (k - frame * 2) % h
-                c.rect(vx - 1, y, 4, 2, WHITE)
-            for k in range(0, w, 12):
-                c.rect((k + frame * 2) % w, 2, 2, 4, WHITE)
-        frames.append(c)
-    return frames
+def link_frames(w, h, direction, animated):
+    """A straight link across the picture towards direction ("right", "left",
+    "up" or "down")."""
+    if direction in ("right", "left"):
+        ends = [(0, h / 2.0), (w, h / 2.0)]
+    else:
+        ends = [(w / 2.0, 0), (w / 2.0, h)]
+    if direction in ("left", "up"):
+        ends.reverse()
+    return path_frames(w, h, ends, animated)
+
+
+def bypass_corner(w, h, rising, animated):
+    """The bypass branch: up from the bottom edge and across to the right
+    (rising), or across from the left and down to the bottom edge."""
+    if rising:
+        return path_frames(w, h, [(4, h), (4, 4), (w, 4)], animated)
+    return path_frames(w, h, [(0, 4), (w - 4, 4), (w - 4, h)], animated)
 
 
 def block(w, h, colour, kind):
@@ -371,7 +444,7 @@ def block(w, h, colour, kind):
     return c
 
 
-def build(out):
+def build(out, logo_file):
     pictures = {}
     add = pictures.__setitem__
 
@@ -388,16 +461,18 @@ def build(out):
         add(name.replace(".png", "Clicked.png"), draw(w, h, MAIN))
     add("alarm.png", icon_bell(16, 20, RED))
 
-    add("devOnline.png", icon_dot(18, 13, MAIN))
+    # The status band is filled with the main colour: its pictures are white
+    # (grey while the UPS does not answer).
+    add("devOnline.png", icon_dot(18, 13, WHITE))
     add("devOffline.png", icon_dot(18, 13, GREY))
-    add("upsOnline.png", icon_ups(100, 100, MAIN))
+    add("upsOnline.png", icon_ups(100, 100, WHITE))
     add("upsOffline.png", icon_ups(100, 100, GREY))
-    add("devComm.png", icon_device(19, 18, MAIN))
-    add("inputStatus.png", icon_bolt(20, 17, MAIN))
-    add("battVol.png", icon_battery(20, 15, MAIN, 0.7))
-    add("battFault.png", icon_battery(22, 16, RED, 0.3))
-    add("supplyStatus.png", icon_power(22, 22, MAIN))
-    add("selfTest.png", icon_clock(22, 22, MAIN))
+    add("devComm.png", icon_device(19, 18, WHITE))
+    add("inputStatus.png", icon_bolt(20, 17, WHITE))
+    add("battVol.png", icon_battery(20, 15, WHITE, 0.7))
+    add("battFault.png", icon_warning(22, 16, WHITE))
+    add("supplyStatus.png", icon_power(22, 22, WHITE))
+    add("selfTest.png", icon_clock(22, 22, WHITE))
     add("tabIcon.png", icon_chart(21, 21, MAIN))
 
     add("information.png", icon_sign(32, 32, BLUE, "i"))
@@ -461,14 +536,19 @@ def build(out):
         with open(os.path.join(out, name), "wb") as f:
             f.write(gif_bytes(frames, delay))
 
-    logo = icon_ups(100, 100, MAIN)
     with open(os.path.join(out, "Tolvine.ico"), "wb") as f:
-        f.write(ico_bytes([logo.scaled(s, s) for s in (256, 128, 64, 48, 32, 16)]))
-    return len(pictures) + len(gifs) + 1
+        f.write(ico_bytes([logo(s) for s in (256, 128, 64, 48, 32, 16)]))
+    os.makedirs(os.path.dirname(logo_file), exist_ok=True)
+    with open(logo_file, "wb") as f:
+        f.write(png_bytes(logo(128)))
+    return len(pictures) + len(gifs) + 2
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res", "image"))
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    parser.add_argument("--out", default=os.path.join(top, "res", "image"))
+    parser.add_argument("--logo", default=os.path.join(top, "cfg", "image", "logo.png"))
     args = parser.parse_args()
-    print("%d pictures written to %s" % (build(args.out), os.path.normpath(args.out)))
+    print("%d pictures written to %s and %s" % (build(args.out, args.logo), os.path.normpath(args.out),
+                                                os.path.normpath(args.logo)))

@@ -1057,7 +1057,7 @@
     </message>
     <message>
         <source>Work Status</source>
-        <translation>Mode de fonctionnement</translation>
+        <translation>Mode de marche</translation>
     </message>
     <message>
         <source>UPS Self-Test</source>

@@ -1002,7 +1002,7 @@
     </message>
     <message>
         <source>Fault</source>
-        <translation>Неисправность</translation>
+        <translation>Авария</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -1049,7 +1049,7 @@
     </message>
     <message>
         <source>Battery Voltage</source>
-        <translation>Напряжение батареи</translation>
+        <translation>Напряжение АКБ</translation>
     </message>
     <message>
         <source>UPS Fault</source>
@@ -1061,7 +1061,7 @@
     </message>
     <message>
         <source>UPS Self-Test</source>
-        <translation>Самотестирование ИБП</translation>
+        <translation>Самотестирование</translation>
     </message>
 </context>
 <context>
@@ -1304,7 +1304,7 @@
     </message>
     <message>
         <source>Execute Cyle:</source>
-        <translation>Периодичность:</translation>
+        <translation>Повтор:</translation>
     </message>
     <message>
         <source>One Shoot</source>
