@@ -2,6 +2,7 @@
 
 #include "serviceemail/curllibrary.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -178,11 +179,26 @@ QByteArray localEndLiteral(const QByteArray &host, int port)
     return QByteArray();
 }
 
+// The machine's fully qualified name, looked up at most once in ten minutes:
+// a burst of alarm mails must not wait on the resolver for every mail.
+QByteArray knownFullyQualifiedName()
+{
+    static QMutex mutex;
+    static QByteArray name;
+    static QElapsedTimer age;
+    QMutexLocker locker(&mutex);
+    if (!age.isValid() || age.hasExpired(10 * 60 * 1000)) {
+        name = fullyQualifiedName();
+        age.start();
+    }
+    return name;
+}
+
 // What the client says after EHLO: the machine's fully qualified name, else
 // the address literal of the local end; empty when neither is known.
 QByteArray greetingName(const QByteArray &host, int port)
 {
-    const QByteArray name = fullyQualifiedName();
+    const QByteArray name = knownFullyQualifiedName();
     return name.isEmpty() ? localEndLiteral(host, port) : name;
 }
 
