@@ -10,11 +10,9 @@ class TableModelAlarm : public HistoryTableModel
 public:
     explicit TableModelAlarm(QObject *parent = nullptr);
 
-    // Writes every row of the last date search to an .xlsx workbook at the
-    // local file of `url`, alarms as texts. False when the workbook could not
-    // be written; an existing file then stays as it was.
+    // The rows of the last date search as an .xlsx workbook, alarms as texts (saveRange).
     Q_INVOKABLE bool saveAs(const QUrl &url);
-    // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
+    // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
 protected:

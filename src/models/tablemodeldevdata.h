@@ -10,11 +10,9 @@ class TableModelDevData : public HistoryTableModel
 public:
     explicit TableModelDevData(QObject *parent = nullptr);
 
-    // Writes every row of the last date search to an .xlsx workbook at the
-    // local file of `url`. False when the workbook could not be written; an
-    // existing file then stays as it was.
+    // The rows of the last date search as an .xlsx workbook (saveRange).
     Q_INVOKABLE bool saveAs(const QUrl &url);
-    // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
+    // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
     // The value of device_data field `column` as shown: inputVol, outputVol,

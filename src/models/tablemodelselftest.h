@@ -19,7 +19,7 @@ public:
     // Reads the sample file of the test in row into the curves; a row without
     // a readable file keeps the curves. Always ends with readLogFinished().
     Q_INVOKABLE void selectLog(int row);
-    // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
+    // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
     // Seconds as "hh:mm:ss", the hours at least two digits wide.
