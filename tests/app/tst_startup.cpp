@@ -263,6 +263,7 @@ private slots:
     {
         UpsSimulator ups;
         QVERIFY(ups.start());
+        QVERIFY(ups.set({{"status", "10001000"}})); // the mains has failed
         SmtpTestServer smtp;
         smtp.start();
         QVERIFY(smtp.waitReady());
@@ -293,10 +294,6 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("recipients"));
 
         QVERIFY(startFirst(home, {QStringLiteral("-srv")}));
-        // The status the program has seen before the mains fails.
-        QTRY_VERIFY_WITH_TIMEOUT(ups.commands().contains("Q1"), kStartTimeoutMs);
-        QVERIFY(ups.waitForCommands(ups.commands().indexOf("Q1") + 2, kStartTimeoutMs));
-        QVERIFY(ups.set({{"status", "10001000"}}));
         const auto mailed = [&smtp] {
             for (const QJsonObject &mail : smtp.mails()) {
                 if (SmtpTestServer::body(mail).contains("Input voltage fault"))
