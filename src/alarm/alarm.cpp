@@ -1,7 +1,6 @@
 #include "alarm/alarm.h"
 
 #include "database/database.h"
-#include "serviceemail/serviceemail.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -405,8 +404,6 @@ bool Alarm::addAlarm(int code)
 
     if (d->mailSink)
         d->mailSink(text);
-    else
-        ServiceEMail::instance()->sendAlarmEMail(text);
 
     d->notifyCount();
     return true;

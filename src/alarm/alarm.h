@@ -52,7 +52,9 @@ public:
     };
     Q_ENUM(AlarmCode)
 
-    // Receiver of the alarm texts to mail; by default the mail service.
+    // Receiver of the text of each code that newly enters the list, to be
+    // mailed. The program hands it to its mail service when it starts (the
+    // list knows nothing of mail); without a receiver nothing is mailed.
     using MailSink = std::function<void(const QString &text)>;
 
     static Alarm *instance();
@@ -88,7 +90,7 @@ public:
 
     // Time source of the list (item times, event expiry); tests replace it.
     void setClock(const Clock &clock);   // an empty function restores the system clock
-    void setMailSink(const MailSink &sink); // an empty function restores the mail service
+    void setMailSink(const MailSink &sink); // an empty function mails nothing
 
 public slots:
     bool addAlarm(int code);

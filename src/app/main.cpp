@@ -1,3 +1,4 @@
+#include "alarm/alarm.h"
 #include "crashdump/crashdump.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
@@ -93,6 +94,8 @@ int main(int argc, char *argv[])
 
     Settings::instance()->init();
     Database::instance()->init();
+    // Every alarm that enters the list goes to the mail service.
+    Alarm::instance()->setMailSink([](const QString &text) { ServiceEMail::instance()->sendAlarmEMail(text); });
 
     // Destroyed in the reverse order: the view (with its engine), then the
     // scheduler, then the application object.

@@ -1,5 +1,7 @@
 #include "crashdump/crashdump.h"
 
+#include "log/logcategories.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -204,7 +206,7 @@ void installCrashHandler()
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof(g_altStack);
     if (sigaltstack(&stack, nullptr) != 0)
-        qWarning("Crash handler: no alternate signal stack; a stack overflow leaves no dump");
+        qCWarning(lcCrashDump, "no alternate signal stack; a stack overflow leaves no dump");
 
     struct sigaction action;
     memset(&action, 0, sizeof(action));

@@ -1,5 +1,6 @@
 #include "database/database.h"
 
+#include "log/logcategories.h"
 #include "settings/settings.h"
 
 #include <QSqlDatabase>
@@ -73,7 +74,7 @@ bool exec(const QString &sql)
     QSqlQuery query;
     if (query.exec(sql))
         return true;
-    qWarning("Database: %s", qPrintable(query.lastError().text()));
+    qCWarning(lcDatabase, "%s", qPrintable(query.lastError().text()));
     return false;
 }
 
@@ -105,7 +106,7 @@ void installPruning(int table)
     if (ok && exec(QStringLiteral("commit;")))
         return;
     exec(QStringLiteral("rollback;"));
-    qWarning("Database: the pruning of %s was left as it was", qPrintable(Database::tableName(table)));
+    qCWarning(lcDatabase, "the pruning of %s was left as it was", qPrintable(Database::tableName(table)));
 }
 
 } // namespace
@@ -116,10 +117,10 @@ Database::Database()
     if (db.isValid()) {
         db.setDatabaseName(Settings::instance()->dataPath() + QStringLiteral("/data/wendra.db"));
         if (!db.open())
-            qWarning("Database: cannot open %s: %s", qPrintable(db.databaseName()),
+            qCWarning(lcDatabase, "cannot open %s: %s", qPrintable(db.databaseName()),
                      qPrintable(db.lastError().text()));
     } else {
-        qWarning("Database: the SQLite driver is missing; nothing will be stored");
+        qCWarning(lcDatabase, "the SQLite driver is missing; nothing will be stored");
     }
     tableNames() = QStringList{QStringLiteral("device_data"), QStringLiteral("alarm"), QStringLiteral("schedule_task"),
                     QStringLiteral("email_user"), QStringLiteral("log_self_test")};

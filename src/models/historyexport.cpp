@@ -1,5 +1,7 @@
 #include "models/historyexport.h"
 
+#include "log/logcategories.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,7 +21,7 @@ bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSql
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        qWarning("History export: not a local file: %s", qPrintable(url.toDisplayString()));
+        qCWarning(lcModels, "not a local file: %s", qPrintable(url.toDisplayString()));
         return false;
     }
     WorkbookFile book(path);
@@ -40,7 +42,7 @@ bool write(const QUrl &url, const QStringList &headers, double columnWidth, QSql
             ++sheetRow;
         }
         if (rows.lastError().isValid()) {
-            qWarning("History export: reading the rows failed: %s", qPrintable(rows.lastError().text()));
+            qCWarning(lcModels, "reading the rows failed: %s", qPrintable(rows.lastError().text()));
             return false; // the unfinished workbook is discarded
         }
     }

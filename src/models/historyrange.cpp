@@ -1,5 +1,7 @@
 #include "models/historyrange.h"
 
+#include "log/logcategories.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -27,7 +29,7 @@ void HistoryRange::setDates(const QString &dateS, const QString &dateE)
     m_start = boundOf(dateS, "00:00:00");
     m_end = boundOf(dateE, "23:59:59");
     if (m_start.isNull() || m_end.isNull())
-        qWarning("History: not a date range: \"%s\" to \"%s\"", qPrintable(dateS.left(40)),
+        qCWarning(lcModels, "not a date range: \"%s\" to \"%s\"", qPrintable(dateS.left(40)),
                  qPrintable(dateE.left(40)));
 }
 
@@ -39,12 +41,12 @@ QSqlQuery HistoryRange::exec(const QString &selectStatement, const QSqlDatabase 
         return query;
     // Null bounds compare as unknown, so a bad date selects nothing.
     if (!query.prepare(selectStatement + QLatin1String(kRangeCondition))) {
-        qWarning("History: %s", qPrintable(query.lastError().text()));
+        qCWarning(lcModels, "%s", qPrintable(query.lastError().text()));
         return query;
     }
     query.bindValue(QStringLiteral(":dateS"), m_start);
     query.bindValue(QStringLiteral(":dateE"), m_end);
     if (!query.exec())
-        qWarning("History: %s", qPrintable(query.lastError().text()));
+        qCWarning(lcModels, "%s", qPrintable(query.lastError().text()));
     return query;
 }

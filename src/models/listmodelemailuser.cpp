@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "database/tablerolenames.h"
+#include "log/logcategories.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -62,7 +63,7 @@ void ListModelEMailUser::addUser(const QString &user)
     row.setValue(QStringLiteral("dateTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     row.setValue(QLatin1String(kUserField), user);
     if (!insertRecord(-1, row))
-        qWarning("Recipients: cannot add a recipient: %s", qPrintable(lastError().text()));
+        qCWarning(lcModels, "cannot add a recipient: %s", qPrintable(lastError().text()));
     select();
 }
 
@@ -72,7 +73,7 @@ void ListModelEMailUser::updateUser(int row, const QString &user)
         return;
     const int column = fieldIndex(QLatin1String(kUserField));
     if (!QSqlTableModel::setData(index(row, column), user, Qt::EditRole))
-        qWarning("Recipients: cannot change row %d: %s", row, qPrintable(lastError().text()));
+        qCWarning(lcModels, "cannot change row %d: %s", row, qPrintable(lastError().text()));
     select();
 }
 
@@ -81,7 +82,7 @@ void ListModelEMailUser::delUser(int row)
     if (!isRow(row))
         return;
     if (!removeRow(row))
-        qWarning("Recipients: cannot remove row %d: %s", row, qPrintable(lastError().text()));
+        qCWarning(lcModels, "cannot remove row %d: %s", row, qPrintable(lastError().text()));
     select();
 }
 
@@ -96,6 +97,6 @@ void ListModelEMailUser::removeAll()
 {
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("delete from %1;").arg(tableName())))
-        qWarning("Recipients: cannot remove the recipients: %s", qPrintable(query.lastError().text()));
+        qCWarning(lcModels, "cannot remove the recipients: %s", qPrintable(query.lastError().text()));
     select();
 }

@@ -1,5 +1,6 @@
 #include "models/selftestlogreader.h"
 
+#include "log/logcategories.h"
 #include "settings/settings.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ bool SelfTestLogReader::readLog(const QString &path, QVariantMap *curves)
     const QByteArray content = file.read(MaxLogSize + 1);
     file.close();
     if (content.size() > MaxLogSize) {
-        qWarning("Self-test log %s is larger than %lld KiB: not read", qPrintable(path), MaxLogSize >> 10);
+        qCWarning(lcModels, "Self-test log %s is larger than %lld KiB: not read", qPrintable(path), MaxLogSize >> 10);
         return false;
     }
 

@@ -1,28 +1,18 @@
 #pragma once
 
-#include <QSqlTableModel>
-#include <QUrl>
-#include <QVariant>
-
-class TableModelDevDataPrivate;
+#include "models/historytablemodel.h"
 
 // The stored readings (table device_data) for the history page: one role per
 // column, readings shown with their decimals, narrowed to a range of days.
-class TableModelDevData : public QSqlTableModel
+class TableModelDevData : public HistoryTableModel
 {
     Q_OBJECT
 public:
     explicit TableModelDevData(QObject *parent = nullptr);
-    ~TableModelDevData() override;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Writes every row of the last date search to an .xlsx workbook at the
-    // local file of `url`. False when the workbook could not be written; an
-    // existing file then stays as it was.
+    // The rows of the last date search as an .xlsx workbook (saveRange).
     Q_INVOKABLE bool saveAs(const QUrl &url);
-    // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
+    // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
     // The value of device_data field `column` as shown: inputVol, outputVol,
@@ -30,9 +20,6 @@ public:
     // other field unchanged.
     static QVariant formatValue(int column, QVariant value);
 
-public slots:
-    bool select() override;
-
-private:
-    TableModelDevDataPrivate *d;
+protected:
+    QVariant cellValue(int column, const QVariant &value) const override;
 };

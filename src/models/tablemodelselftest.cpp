@@ -1,12 +1,7 @@
 #include "models/tablemodelselftest.h"
 
 #include "database/database.h"
-#include "database/tablerolenames.h"
-#include "models/historyrange.h"
 #include "models/selftestlogreader.h"
-
-#include <QSqlDatabase>
-#include <QSqlRecord>
 
 namespace {
 
@@ -18,15 +13,13 @@ constexpr int kDurationField = 2;
 class TableModelSelfTestPrivate
 {
 public:
-    HistoryRange range;
     QVariantMap selfTestData; // the curves of the chosen test; empty until one is read
 };
 
 TableModelSelfTest::TableModelSelfTest(QObject *parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : HistoryTableModel(parent, Database::TableLogSelfTest)
     , d(new TableModelSelfTestPrivate)
 {
-    setTable(Database::tableName(Database::TableLogSelfTest));
 }
 
 TableModelSelfTest::~TableModelSelfTest()
@@ -34,22 +27,9 @@ TableModelSelfTest::~TableModelSelfTest()
     delete d;
 }
 
-QVariant TableModelSelfTest::data(const QModelIndex &index, int role) const
+QVariant TableModelSelfTest::cellValue(int column, const QVariant &value) const
 {
-    if (!index.isValid())
-        return QVariant();
-    if (role < Qt::UserRole)
-        return QSqlTableModel::data(index, role);
-    const int column = role - Qt::UserRole;
-    if (column >= record().count())
-        return QVariant();
-    const QVariant value = QSqlTableModel::data(this->index(index.row(), column), Qt::DisplayRole);
     return column == kDurationField ? QVariant(durationText(value.toInt())) : value;
-}
-
-QHash<int, QByteArray> TableModelSelfTest::roleNames() const
-{
-    return tableRoleNames(record());
 }
 
 QVariantMap TableModelSelfTest::selfTestData() const
@@ -67,8 +47,7 @@ void TableModelSelfTest::selectLog(int row)
 
 void TableModelSelfTest::selectDate(const QString &dateS, const QString &dateE)
 {
-    d->range.setDates(dateS, dateE);
-    select();
+    selectDays(dateS, dateE);
 }
 
 QString TableModelSelfTest::durationText(int seconds)
@@ -78,17 +57,4 @@ QString TableModelSelfTest::durationText(int seconds)
         .arg(seconds / 3600, 2, 10, zero)
         .arg((seconds / 60) % 60, 2, 10, zero)
         .arg(seconds % 60, 2, 10, zero);
-}
-
-bool TableModelSelfTest::select()
-{
-    if (record().isEmpty()) // the table could not be read at the last search
-        setTable(tableName());
-    const QSqlQuery query = d->range.exec(selectStatement(), database(), false);
-    setQuery(query);
-    if (query.isActive())
-        return true;
-    // A failed query takes the model's field list with it; read the table's again.
-    setTable(tableName());
-    return false;
 }

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QSqlTableModel>
-#include <QVariant>
+#include "models/historytablemodel.h"
 
 class TableModelSelfTestPrivate;
 
 // The self-test history (table log_self_test) for the history page: one role
 // per column, the duration shown as hh:mm:ss, narrowed to a range of days.
-class TableModelSelfTest : public QSqlTableModel
+class TableModelSelfTest : public HistoryTableModel
 {
     Q_OBJECT
 public:
     explicit TableModelSelfTest(QObject *parent = nullptr);
     ~TableModelSelfTest() override;
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // The curves of the test read last: "time", "load" and "battCap", lists of
     // the sample file's fields; empty until a file was read.
@@ -23,7 +19,7 @@ public:
     // Reads the sample file of the test in row into the curves; a row without
     // a readable file keeps the curves. Always ends with readLogFinished().
     Q_INVOKABLE void selectLog(int row);
-    // Shows the rows from dateS 00:00:00 to dateE 23:59:59 ("yyyy-MM-dd"), newest first.
+    // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);
 
     // Seconds as "hh:mm:ss", the hours at least two digits wide.
@@ -32,8 +28,8 @@ public:
 signals:
     void readLogFinished();
 
-public slots:
-    bool select() override;
+protected:
+    QVariant cellValue(int column, const QVariant &value) const override;
 
 private:
     TableModelSelfTestPrivate *d;

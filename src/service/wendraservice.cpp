@@ -1,5 +1,6 @@
 #include "service/wendraservice.h"
 
+#include "alarm/alarm.h"
 #include "database/database.h"
 #include "service/servicebackend.h"
 #include "servicescheduletask/servicescheduletask.h"
@@ -18,6 +19,8 @@ void WendraService::start()
         m_startedBefore = true;
         Settings::instance()->init();
         Database::instance()->init();
+        // Every alarm that enters the list goes to the mail service.
+        Alarm::instance()->setMailSink([](const QString &text) { ServiceEMail::instance()->sendAlarmEMail(text); });
         ServiceScheduleTask::instance()->start();
         ServiceShutdown::instance()->start();
         ServiceEMail::instance();

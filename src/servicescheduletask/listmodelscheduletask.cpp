@@ -1,6 +1,8 @@
 #include "servicescheduletask/listmodelscheduletask.h"
 
 #include "database/database.h"
+#include "database/tablerolenames.h"
+#include "log/logcategories.h"
 #include "servicescheduletask/scheduletaskdata.h"
 
 #include <QSqlDatabase>
@@ -77,17 +79,13 @@ bool ListModelScheduleTask::setData(const QModelIndex &index, const QVariant &va
     if (ok)
         emit taskChanged();
     else
-        qWarning("Schedule task list: cannot store row %d: %s", index.row(), qPrintable(lastError().text()));
+        qCWarning(lcServiceScheduleTask, "cannot store row %d: %s", index.row(), qPrintable(lastError().text()));
     return ok;
 }
 
 QHash<int, QByteArray> ListModelScheduleTask::roleNames() const
 {
-    QHash<int, QByteArray> names;
-    const QSqlRecord fields = record();
-    for (int column = 0; column < fields.count(); ++column)
-        names.insert(FirstFieldRole + column, fields.fieldName(column).toUtf8());
-    return names;
+    return tableRoleNames(record());
 }
 
 #ifndef TOLVANE_SERVICE
@@ -117,7 +115,7 @@ void ListModelScheduleTask::addTask(const QVariant &task)
     // The id is left to the database.
     record.setGenerated(QStringLiteral("id"), false);
     if (!insertRecord(-1, record))
-        qWarning("Schedule task list: cannot add a task: %s", qPrintable(lastError().text()));
+        qCWarning(lcServiceScheduleTask, "cannot add a task: %s", qPrintable(lastError().text()));
     select();
     emit taskChanged();
 }
@@ -125,7 +123,7 @@ void ListModelScheduleTask::addTask(const QVariant &task)
 void ListModelScheduleTask::delTask(int row)
 {
     if (!removeRow(row))
-        qWarning("Schedule task list: cannot delete row %d: %s", row, qPrintable(lastError().text()));
+        qCWarning(lcServiceScheduleTask, "cannot delete row %d: %s", row, qPrintable(lastError().text()));
     select();
     emit taskChanged();
 }
@@ -135,7 +133,7 @@ void ListModelScheduleTask::updateTask(int row, const QVariant &task)
     QSqlRecord record = this->record(row);
     setFromMap(record, task.toMap(), {"cycle", "time", "action"});
     if (record.isEmpty() || !setRecord(row, record))
-        qWarning("Schedule task list: cannot change row %d: %s", row, qPrintable(lastError().text()));
+        qCWarning(lcServiceScheduleTask, "cannot change row %d: %s", row, qPrintable(lastError().text()));
     select();
     emit taskChanged();
 }

@@ -79,7 +79,6 @@ ScheduleTaskData::~ScheduleTaskData()
     delete d;
 }
 
-#ifndef TOLVANE_SERVICE
 int ScheduleTaskData::cycle() const
 {
     return d->cycle;
@@ -131,7 +130,6 @@ void ScheduleTaskData::setEnable(bool enable)
     d->enable = enable;
     emit enableChanged();
 }
-#endif
 
 QDateTime ScheduleTaskData::nextDailyDateTime(const QTime &taskTime)
 {

@@ -38,7 +38,8 @@ public:
     explicit ScheduleTaskData(QObject *parent = nullptr);
     ~ScheduleTaskData() override;
 
-#ifndef TOLVANE_SERVICE
+    // The accessors of the properties; the service program has the
+    // accessors but, without an interface, no properties.
     int cycle() const;
     void setCycle(int cycle);
     QString time() const;
@@ -47,7 +48,6 @@ public:
     void setAction(int action);
     bool enable() const;
     void setEnable(bool enable);
-#endif
 
     // The next run of a task, in local time: cycle as stored, taskDateTime the
     // moment the task was added, taskTime its time of day. Invalid when the

@@ -1,5 +1,6 @@
 #include "servicescheduletask/servicescheduletask.h"
 
+#include "log/logcategories.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/scheduleactionrunner.h"
 #include "servicescheduletask/scheduletaskdata.h"
@@ -141,7 +142,7 @@ void ServiceScheduleTaskPrivate::run(int taskId)
         return;
     QSqlRecord record = model->record(row);
     const int action = record.value(QStringLiteral("action")).toInt();
-    qInfo("Schedule: task %d runs action %d", taskId, action);
+    qCInfo(lcServiceScheduleTask, "task %d runs action %d", taskId, action);
     for (const ActionCall &call : kActionCalls) {
         if (call.action == action)
             call.run(runner ? *runner : *ScheduleActionRunner::defaultRunner());
@@ -151,7 +152,7 @@ void ServiceScheduleTaskPrivate::run(int taskId)
         return;
     record.setValue(QStringLiteral("enable"), false);
     if (!model->setRecord(row, record))
-        qWarning("Schedule: cannot switch off the one-shot task %d", taskId);
+        qCWarning(lcServiceScheduleTask, "cannot switch off the one-shot task %d", taskId);
     selectAll();
 }
 

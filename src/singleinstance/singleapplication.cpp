@@ -1,5 +1,7 @@
 #include "singleinstance/singleapplication.h"
 
+#include "log/logcategories.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -76,7 +78,7 @@ bool SingleApplication::isRunning()
     d->server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(d->serverName());  // left behind by a crashed instance
     if (!d->server->listen(d->serverName()))
-        qWarning("Single instance: cannot listen for messages: %s", qPrintable(d->server->errorString()));
+        qCWarning(lcSingleInstance, "cannot listen for messages: %s", qPrintable(d->server->errorString()));
 
     connect(d->server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = d->server->nextPendingConnection()) {

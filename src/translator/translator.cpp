@@ -1,5 +1,6 @@
 #include "translator/translator.h"
 
+#include "log/logcategories.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ void TranslatorPrivate::loadLanguage(int value)
         const QString path = QCoreApplication::applicationDirPath() + file;
         // A failed load leaves the translator empty: the source texts show.
         if (!translator.load(path) && (value != Translator::Auto || QFileInfo::exists(path)))
-            qWarning("Translator: cannot load %s; the English texts are shown", qPrintable(path));
+            qCWarning(lcTranslator, "cannot load %s; the English texts are shown", qPrintable(path));
         QCoreApplication::installTranslator(&translator);
     }
     installed = value;

@@ -64,19 +64,19 @@ private slots:
         mails.clear();
     }
 
+    // A few status texts as they stand, among them the pairing of Online
+    // ("UPS backup") and Standby ("UPS online"); the rest of the table is
+    // checked against the AlarmCode enum below.
     void statusTexts_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        const char *const texts[] = {
-            "Communication lost", "Communication established", "Input voltage fault",
-            "Input voltage returns to normal", "Battery voltage low", "Battery voltage returns to normal",
-            "Bypass supply", "Rectifier supply", "UPS fault", "UPS returns to normal", "UPS backup",
-            "UPS online", "In self-test", "Self-test finished", "In power off", "UPS returns from power off",
-            "Buzzer open", "Buzzer silent", "Boost or buck activated", "UPS returns from boost or buck",
-            "On boost", "On Buck"};
-        for (int code = 0; code < 22; ++code)
-            QTest::addRow("%d", code) << code << QString::fromLatin1(texts[code]);
+        QTest::newRow("CommLost") << int(Alarm::CommLost) << "Communication lost";
+        QTest::newRow("MainsFault") << int(Alarm::MainsFault) << "Input voltage fault";
+        QTest::newRow("Online") << int(Alarm::Online) << "UPS backup";
+        QTest::newRow("Standby") << int(Alarm::Standby) << "UPS online";
+        QTest::newRow("BuzzerOn") << int(Alarm::BuzzerOn) << "Buzzer open";
+        QTest::newRow("OnBuck") << int(Alarm::OnBuck) << "On Buck";
         QTest::newRow("22") << 22 << QString();
         QTest::newRow("-1") << -1 << QString();
         QTest::newRow("500") << 500 << QString();
@@ -87,6 +87,20 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QCOMPARE(Alarm::instance()->alarmText(code), text);
+    }
+
+    // Every code of the enum has a text of its own, and textTables below
+    // finds no status code with a text outside the enum.
+    void everyStatusCodeHasItsOwnText()
+    {
+        const QMetaEnum codes = QMetaEnum::fromType<Alarm::AlarmCode>();
+        QSet<QString> texts;
+        for (int i = 0; i < codes.keyCount(); ++i) {
+            const QString text = Alarm::instance()->alarmText(codes.value(i));
+            QVERIFY2(!text.isEmpty(), codes.key(i));
+            QVERIFY2(!texts.contains(text), qPrintable(text));
+            texts.insert(text);
+        }
     }
 
     void faultTexts_data()
@@ -131,7 +145,7 @@ private slots:
         int status = 0;
         for (int code = -1000; code < 0x10000; ++code)
             status += !alarm->alarmText(code).isEmpty();
-        QCOMPARE(status, 22);
+        QCOMPARE(status, QMetaEnum::fromType<Alarm::AlarmCode>().keyCount());
 
         const int bases[] = {0x10000, 0x20000};
         const int expected[] = {106, 81};

@@ -2,7 +2,9 @@
 // in a data root and runtime folder of its own, and looks at what it leaves
 // below the data root, in its log and on the screen.
 #include "app/programwindows.h"
+#include "common/smtptestserver.h"
 #include "common/testsupport.h"
+#include "common/upssimulator.h"
 #include "common/xvfbserver.h"
 
 #include <QDir>
@@ -253,6 +255,53 @@ private slots:
         clock.start();
         QCOMPARE(startSecond(environment(home)), 1);
         QVERIFY(clock.elapsed() >= 4500);
+    }
+
+    // The running program watches a UPS on a serial line and mails to a
+    // real server: a mains failure the UPS reports reaches the recipient.
+    void mainsFailureIsMailed()
+    {
+        UpsSimulator ups;
+        QVERIFY(ups.start());
+        QVERIFY(ups.set({{"status", "10001000"}})); // the mains has failed
+        SmtpTestServer smtp;
+        smtp.start();
+        QVERIFY(smtp.waitReady());
+
+        UserHome home;
+        const QString root = home.dataRoot();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/cfg")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/data")));
+        {
+            QSettings config(root + QStringLiteral("/cfg/config.cfg"), QSettings::IniFormat);
+            config.setValue(QStringLiteral("ups/commType"), 1);
+            config.setValue(QStringLiteral("ups/comPort"), ups.portName());
+            config.setValue(QStringLiteral("email/enable"), true);
+            config.setValue(QStringLiteral("email/serverAddr"), QStringLiteral("127.0.0.1"));
+            config.setValue(QStringLiteral("email/serverPort"), smtp.port());
+            config.setValue(QStringLiteral("email/userAddr"), QStringLiteral("ups@example.org"));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("recipients"));
+            db.setDatabaseName(root + QStringLiteral("/data/wendra.db"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("create table email_user(id integer primary key autoincrement, "
+                                              "dateTime datetime not null default(datetime('now', 'localtime')), "
+                                              "user text not null)")));
+            QVERIFY(query.exec(QStringLiteral("insert into email_user(user) values('admin@example.org')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("recipients"));
+
+        QVERIFY(startFirst(home, {QStringLiteral("-srv")}));
+        const auto mailed = [&smtp] {
+            for (const QJsonObject &mail : smtp.mails()) {
+                if (SmtpTestServer::body(mail).contains("Input voltage fault"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(mailed(), 20000);
     }
 
     // A root document without a visual root object: the warning box, and exit

@@ -16,6 +16,7 @@ class TestAlarmMail : public QObject
 {
     Q_OBJECT
     SmtpTestServer m_server;
+    QStringList m_handed; // texts the alarm list handed to the mail service
 
     static QByteArray q1(const QByteArray &status)
     {
@@ -44,6 +45,11 @@ private slots:
         settings->setSettings(Settings::EMailSenderName, QStringLiteral("UPS room"));
         settings->setSettings(Settings::EMailSenderAddress, QStringLiteral("ups@example.org"));
         ServiceEMail::instance()->onSettingsChanged();
+        // As the programs wire it when they start.
+        Alarm::instance()->setMailSink([this](const QString &text) {
+            m_handed << text;
+            ServiceEMail::instance()->sendAlarmEMail(text);
+        });
         QVERIFY(QSqlQuery().exec(QStringLiteral("insert into email_user(user) values('admin@example.org')")));
     }
 
@@ -62,10 +68,10 @@ private slots:
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toInt(), int(Alarm::MainsFault));
 
-        // A garbled status reply changes nothing: no clearing event, no mail.
+        // A garbled status reply changes nothing: no clearing event, and no
+        // text handed to the mail service (the hand-over is synchronous).
         QVERIFY(!megatec.recvData(q1("1000x000")));
-        QTest::qWait(300);
-        QCOMPARE(m_server.mails().size(), 1);
+        QCOMPARE(m_handed, QStringList{"Input voltage fault"});
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
 
         // The link is lost and back with the mains still failed: no second
@@ -75,6 +81,7 @@ private slots:
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
         QVERIFY(answerStatus(megatec, "00000000"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.mails().size(), 2, 20000);
+        QCOMPARE(m_handed, (QStringList{"Input voltage fault", "Input voltage returns to normal"}));
         const QByteArray second = SmtpTestServer::body(m_server.mails().at(1));
         QVERIFY2(second.contains("Input voltage returns to normal"), second.constData());
     }

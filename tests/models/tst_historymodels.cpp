@@ -112,7 +112,7 @@ private slots:
         insertReading("2021-05-04 10:00:00", 230, 230, 30, 50, 13.5, 25);
         TableModelDevData model;
         QVERIFY(QSqlQuery().exec("alter table device_data rename to device_data_away"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^History: "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^no such table: "));
         model.selectDate("2021-05-04", "2021-05-04");
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(QSqlQuery().exec("alter table device_data_away rename to device_data"));
@@ -240,10 +240,10 @@ private slots:
         TableModelDevData devData;
         devData.selectDate("2021-05-04", "2021-05-04");
         QCOMPARE(devData.rowCount(), 1);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^History: not a date range"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^not a date range"));
         devData.selectDate(dateS, dateE);
         QCOMPARE(devData.rowCount(), 0);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^History: not a date range"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^not a date range"));
         TableModelAlarm alarm;
         alarm.selectDate(dateS, dateE);
         QCOMPARE(alarm.rowCount(), 0);
@@ -401,7 +401,7 @@ private slots:
         const QUrl target = url.startsWith("http") ? QUrl(url) : QUrl::fromLocalFile(dir.filePath(url));
         TableModelDevData model;
         model.selectDate("2021-05-04", "2021-05-04");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(Workbook|History export)"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(Workbook|not a local file)"));
         QVERIFY(!model.saveAs(target));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"folder"}));

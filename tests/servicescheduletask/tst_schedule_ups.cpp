@@ -10,6 +10,7 @@
 #include "servicescheduletask/servicescheduletask.h"
 #include "settings/settings.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 
 using namespace ScheduleTest;
@@ -33,20 +34,24 @@ private slots:
 
     void storedTasksReachTheUps()
     {
-        // Keep the due seconds on this side of midnight.
-        if (QTime::currentTime() > QTime(23, 59, 50))
-            QTest::qWait(15000);
-        const QDateTime now = QDateTime::currentDateTime();
-        const QString added = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        const QDateTime due = now.addSecs(3);
+        // The scheduler's clock runs at the pace of the system clock from a
+        // fixed time of day, so the due seconds never straddle midnight.
+        const QDateTime start(QDate::currentDate(), QTime(12, 0, 0, 500));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const Clock clock = [start, elapsed] { return start.addMSecs(elapsed.elapsed()); };
+
+        const QString added = start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime due = start.addSecs(2);
         const int selfTest = storeTask(added, ScheduleTaskData::OneShoot, due.toString(QStringLiteral("hh:mm:ss")),
                                        ScheduleTaskData::SelfTest10S, true);
         const int powerOn = storeTask(added, ScheduleTaskData::EveryDay,
-                                      now.addSecs(2).toString(QStringLiteral("hh:mm:ss")),
+                                      start.addSecs(1).toString(QStringLiteral("hh:mm:ss")),
                                       ScheduleTaskData::PowerOn, true);
         QVERIFY(selfTest > 0 && powerOn > 0);
 
         ServiceScheduleTask scheduler;
+        scheduler.setClock(clock);
         scheduler.start();
 
         // The other program deletes the power-on task, due a second before the
@@ -61,14 +66,15 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
 
         QTRY_VERIFY_WITH_TIMEOUT(ups.commands().contains("T"), 5000);
-        const QDateTime seen = QDateTime::currentDateTime();
+        const QDateTime seen = clock();
         // In its own second, give or take one tick and the poll that carries it.
         QVERIFY2(seen.toSecsSinceEpoch() >= due.toSecsSinceEpoch(), qPrintable(seen.toString()));
         QVERIFY2(seen.toMSecsSinceEpoch() - due.toMSecsSinceEpoch() < 3000, qPrintable(seen.toString()));
         QTRY_COMPARE_WITH_TIMEOUT(storedValue(selfTest, "enable").toBool(), false, 2000);
 
-        // No power-on ("C") went out in the deleted task's second or since.
-        QTest::qWait(1500);
+        // No power-on ("C") went out in the deleted task's second or since: a
+        // queued user command goes out before the polls that follow the self-test.
+        QVERIFY(ups.waitForCommands(ups.commands().indexOf("T") + 3, 5000));
         QVERIFY(!ups.commands().contains("C"));
         QCOMPARE(ups.commands().count("T"), 1);
     }

@@ -10,6 +10,7 @@
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <memory>
@@ -319,13 +320,17 @@ private slots:
         QCOMPARE(runner.calls.size(), 2);
     }
 
+    // The real one-second timer, on a clock that runs at the system clock's
+    // pace from half a second before the task's second.
     void timerTicksOnItsOwnAfterStart()
     {
+        const QDateTime start = at("2026-12-13 11:59:59.500");
+        QElapsedTimer elapsed;
+        elapsed.start();
         scheduler.reset(new ServiceScheduleTask);
+        scheduler->setClock([start, elapsed] { return start.addMSecs(elapsed.elapsed()); });
         scheduler->setActionRunner(&runner);
-        const QString inTwoSeconds = QTime::currentTime().addSecs(2).toString(QStringLiteral("hh:mm:ss"));
-        const int id = storeTask(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                 ScheduleTaskData::OneShoot, inTwoSeconds, ScheduleTaskData::SelfTest10S, true);
+        const int id = storeTask(kAdded, ScheduleTaskData::OneShoot, "12:00:00", ScheduleTaskData::SelfTest10S, true);
         scheduler->start();
         QTRY_COMPARE_WITH_TIMEOUT(runner.calls, QStringList{"setSelfTest(2,0)"}, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(storedValue(id, "enable").toBool(), false, 2000);

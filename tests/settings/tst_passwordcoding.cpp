@@ -72,12 +72,19 @@ private slots:
         QCOMPARE(decodePassword(stored).toByteArray(), QByteArray());
     }
 
-    void garbageOfABlockDecodesWithinItsBytes()
+    // A hand-edited block deciphers to whatever it deciphers to, and that is
+    // what the reader gets: bytes that, enciphered again, give back the same
+    // stored text. Characters outside the Base64 alphabet are skipped.
+    void garbageBlockDecodesToItsDecipheredBytes()
     {
-        // 16 bytes that decipher to something: whatever comes out, nothing
-        // beyond the decoded bytes is read.
         const QByteArray stored = QByteArray(16, '\x5a').toBase64();
-        QVERIFY(decodePassword(stored).toByteArray().size() <= 16);
+        const QByteArray decoded = decodePassword(stored).toByteArray();
+        QCOMPARE(decoded.size(), 16); // its last byte is not zero: nothing is cut
+        QCOMPARE(encodePassword(decoded).toByteArray(), stored);
+
+        QByteArray spoilt = stored;
+        spoilt.insert(4, "!\n ").insert(12, "*");
+        QCOMPARE(decodePassword(spoilt).toByteArray(), decoded);
     }
 };
 
