@@ -195,7 +195,7 @@ private slots:
         const QDate logDate = QDate::fromString(logs.first().chopped(4), QStringLiteral("yyyy-MM-dd"));
         QVERIFY2(logDate.isValid() && logDate.daysTo(QDate::currentDate()) <= 1, qPrintable(logs.first()));
         const QString log = home.logText();
-        QVERIFY(log.contains(QStringLiteral("] Information: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
+        QVERIFY(log.contains(QStringLiteral("] Information: App: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
         QVERIFY2(!log.contains(QStringLiteral("qrc:/qml/")), qPrintable(log));
 
         // The window of the interface is on the screen.
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(snapshot(otherData.path()), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
         QVERIFY(home.logText().contains(
-            QStringLiteral("] Information: Another start of the program: showing the window\r\n")));
+            QStringLiteral("] Information: App: Another start of the program: showing the window\r\n")));
     }
 
     // The running instance is stopped and never answers: the later start
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(boxes.isConnected());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.viewableWindow(QStringLiteral("Warning")) != 0, kStartTimeoutMs);
         QCOMPARE(boxes.viewableTitles(), QStringList({"Warning"}));
-        QVERIFY(home.logText().contains(QStringLiteral("] Warning: Load configuration failed!\r\n")));
+        QVERIFY(home.logText().contains(QStringLiteral("] Warning: App: Load configuration failed!\r\n")));
         QVERIFY(!home.logText().contains(QStringLiteral(" started, window ")));
         QVERIFY(QFile::exists(home.dataRoot() + QStringLiteral("/cfg/config.cfg")));
         QCOMPARE(tablesOf(home.dataRoot() + QStringLiteral("/data/wendra.db")).size(), 7);
