@@ -226,6 +226,7 @@ QVariant Settings::getSettings(int type, bool isRaw)
     return d->read(*key, isRaw);
 }
 
+// Reading by name and writing, which the desktop program alone has.
 #ifndef TOLVANE_SERVICE
 QVariant Settings::getSettings(const QString &name, bool isRaw)
 {
