@@ -109,14 +109,10 @@ private:
         m_running << process;
         if (!process->waitForStarted(5000))
             return nullptr;
-        QElapsedTimer clock;
-        clock.start();
-        while (!home.logText().contains(QStringLiteral(" started, window "))) {
-            if (process->state() != QProcess::Running || clock.elapsed() > kStartTimeoutMs)
-                return nullptr;
-            QTest::qWait(50);
-        }
-        return process;
+        const auto started = [&home] { return home.logText().contains(QStringLiteral(" started, window ")); };
+        const bool ended = QTest::qWaitFor([&] { return started() || process->state() != QProcess::Running; },
+                                           kStartTimeoutMs);
+        return ended && started() ? process : nullptr;
     }
 
     // A later start of the program; its exit code, or -2 when it hangs.
@@ -224,7 +220,8 @@ private slots:
         QVERIFY(home.logText().contains(hidden ? QStringLiteral(" started, window hidden\r\n")
                                                : QStringLiteral(" started, window shown\r\n")));
         if (hidden) {
-            // Give the event loop time to map a window it should not map.
+            // Nothing to wait for: the program's event loop gets a moment in
+            // which it would map a window it should not map.
             QTest::qWait(500);
             QCOMPARE(m_windows->viewableTitles(), QStringList());
         } else {
