@@ -2,6 +2,7 @@
 #include "crashdump/crashdump.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
+#include "log/logcategories.h"
 #include "log/messagelog.h"
 #include "models/listmodelemailuser.h"
 #include "qmlregistration/qmlregistration.h"
@@ -60,7 +61,7 @@ void setApplicationFont()
 // the tray (hidden) or from the task bar (minimised).
 void bringToFront(QQuickView &view)
 {
-    qInfo("Another start of the program: showing the window");
+    qCInfo(lcApp, "Another start of the program: showing the window");
     if (view.windowStates() & Qt::WindowMinimized)
         view.setWindowStates(view.windowStates() & ~Qt::WindowMinimized);
     view.show();
@@ -119,7 +120,7 @@ int main(int argc, char *argv[])
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
     if (!view.rootObject()) {
-        qWarning("Load configuration failed!");
+        qCWarning(lcApp, "Load configuration failed!");
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
                         QStringLiteral("Load configuration failed!"), QMessageBox::Ok);
         box.exec();
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
         view.raise();
         view.show();
     }
-    qInfo("%s %s started, window %s", kAppName, kAppVersion, hidden ? "hidden" : "shown");
+    qCInfo(lcApp, "%s %s started, window %s", kAppName, kAppVersion, hidden ? "hidden" : "shown");
 
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "pagesettingscommon/pagesettingscommon.h"
 
 #include "database/database.h"
+#include "log/logcategories.h"
 #include "models/listmodelemailuser.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
@@ -76,7 +77,7 @@ bool replaceRecipients(const QStringList &addresses)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.isOpen() || !db.transaction()) {
-        qWarning("Settings: the recipient table cannot be changed: %s", qPrintable(db.lastError().text()));
+        qCWarning(lcPageSettingsCommon, "the recipient table cannot be changed: %s", qPrintable(db.lastError().text()));
         return false;
     }
     QString failure;
@@ -100,7 +101,7 @@ bool replaceRecipients(const QStringList &addresses)
     if (failure.isEmpty() && !db.commit())
         failure = db.lastError().text();
     if (!failure.isEmpty()) {
-        qWarning("Settings: the recipients were not replaced: %s", qPrintable(failure));
+        qCWarning(lcPageSettingsCommon, "the recipients were not replaced: %s", qPrintable(failure));
         db.rollback();
         return false;
     }
@@ -160,7 +161,7 @@ bool PageSettingsCommon::settingsSaveAs(const QUrl &file)
 {
     const QString path = file.toLocalFile();
     if (path.isEmpty()) {
-        qWarning("Settings export: %s is not a local file", qPrintable(file.toDisplayString()));
+        qCWarning(lcPageSettingsCommon, "%s is not a local file", qPrintable(file.toDisplayString()));
         return false;
     }
 
@@ -171,7 +172,7 @@ bool PageSettingsCommon::settingsSaveAs(const QUrl &file)
 
     QSqlQuery query;
     if (!query.exec(QStringLiteral("select user from %1;").arg(recipientTable()))) {
-        qWarning("Settings export: the recipients cannot be read: %s", qPrintable(query.lastError().text()));
+        qCWarning(lcPageSettingsCommon, "the recipients cannot be read: %s", qPrintable(query.lastError().text()));
         return false;
     }
     QJsonArray receivers;
@@ -185,7 +186,7 @@ bool PageSettingsCommon::settingsSaveAs(const QUrl &file)
     // The file holds the coded mail password.
     QString error;
     if (!writeOwnerOnly(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &error)) {
-        qWarning("Settings export: cannot write %s: %s", qPrintable(path), qPrintable(error));
+        qCWarning(lcPageSettingsCommon, "cannot write %s: %s", qPrintable(path), qPrintable(error));
         return false;
     }
     return true;
@@ -195,16 +196,16 @@ bool PageSettingsCommon::settingsImport(const QUrl &file)
 {
     const QString path = file.toLocalFile();
     if (path.isEmpty()) {
-        qWarning("Settings import: %s is not a local file", qPrintable(file.toDisplayString()));
+        qCWarning(lcPageSettingsCommon, "%s is not a local file", qPrintable(file.toDisplayString()));
         return false;
     }
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        qWarning("Settings import: cannot read %s: %s", qPrintable(path), qPrintable(in.errorString()));
+        qCWarning(lcPageSettingsCommon, "cannot read %s: %s", qPrintable(path), qPrintable(in.errorString()));
         return false;
     }
     if (in.size() > kMaxFileSize) {
-        qWarning("Settings import: %s is too large for a settings file", qPrintable(path));
+        qCWarning(lcPageSettingsCommon, "%s is too large for a settings file", qPrintable(path));
         return false;
     }
     const QByteArray content = in.readAll();
@@ -213,13 +214,13 @@ bool PageSettingsCommon::settingsImport(const QUrl &file)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (document.isNull()) {
-        qWarning("Settings import: %s is not valid JSON: %s", qPrintable(path), qPrintable(error.errorString()));
+        qCWarning(lcPageSettingsCommon, "%s is not valid JSON: %s", qPrintable(path), qPrintable(error.errorString()));
         return false;
     }
     Settings *settings = Settings::instance();
     const QString problem = exportFormProblem(settings, document);
     if (!problem.isEmpty()) {
-        qWarning("Settings import: %s is not a settings file: %s", qPrintable(path), qPrintable(problem));
+        qCWarning(lcPageSettingsCommon, "%s is not a settings file: %s", qPrintable(path), qPrintable(problem));
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "platform/logindsystempower.h"
+#include "log/logcategories.h"
 #include "platform/platformslot.h"
 
 #include <QDBusConnection>
@@ -48,7 +49,7 @@ bool LogindSystemPower::powerOff()
     {
         QDBusConnection bus = QDBusConnection::connectToBus(systemBusAddress(), name);
         if (!bus.isConnected()) {
-            qWarning() << "Power off failed: no system bus:" << bus.lastError().message();
+            qCWarning(lcPlatform) << "Power off failed: no system bus:" << bus.lastError().message();
         } else {
             QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(LogindService),
                                                               QLatin1String(LogindPath),
@@ -59,7 +60,7 @@ bool LogindSystemPower::powerOff()
             if (reply.type() == QDBusMessage::ReplyMessage)
                 accepted = true;
             else
-                qWarning() << "Power off failed:" << reply.errorName() << reply.errorMessage();
+                qCWarning(lcPlatform) << "Power off failed:" << reply.errorName() << reply.errorMessage();
         }
     }
     QDBusConnection::disconnectFromBus(name);

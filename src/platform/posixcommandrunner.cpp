@@ -1,4 +1,5 @@
 #include "platform/posixcommandrunner.h"
+#include "log/logcategories.h"
 #include "platform/platformslot.h"
 
 #include <QDebug>
@@ -94,23 +95,23 @@ int startAndWait(SpawnSetup &setup, QByteArray path, bool tryProgram, bool reada
         error = readable ? setup.spawn(&pid, Shell, argv) : EACCES;
     }
     if (error != 0) {
-        qWarning() << "Command file" << file << "could not be started:" << qt_error_string(error);
+        qCWarning(lcPlatform) << "Command file" << file << "could not be started:" << qt_error_string(error);
         return CommandRunner::NotStarted;
     }
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            qWarning() << "Command file" << file << "could not be waited for:" << qt_error_string(errno);
+            qCWarning(lcPlatform) << "Command file" << file << "could not be waited for:" << qt_error_string(errno);
             return CommandRunner::NotStarted;
         }
     }
     if (WIFSIGNALED(status)) {
-        qInfo() << "Command file" << file << "was ended by signal" << WTERMSIG(status);
+        qCInfo(lcPlatform) << "Command file" << file << "was ended by signal" << WTERMSIG(status);
         return 128 + WTERMSIG(status);
     }
     const int code = WEXITSTATUS(status);
-    qInfo() << "Command file" << file << "ended with exit code" << code;
+    qCInfo(lcPlatform) << "Command file" << file << "ended with exit code" << code;
     return code;
 }
 
@@ -129,13 +130,13 @@ void CommandRunner::setInstance(CommandRunner *runner)
 int PosixCommandRunner::run(const QString &file)
 {
     if (file.isEmpty()) {
-        qWarning() << "No command file to run";
+        qCWarning(lcPlatform) << "No command file to run";
         return NotStarted;
     }
     const QFileInfo info(file);
     if (!info.exists() || info.isDir()) {
-        qWarning() << "Command file" << file << "could not be started:"
-                   << (info.isDir() ? "it is a folder" : "it does not exist");
+        qCWarning(lcPlatform) << "Command file" << file << "could not be started:"
+                              << (info.isDir() ? "it is a folder" : "it does not exist");
         return NotStarted;
     }
     // An absolute path: it can never be taken for an option of /bin/sh.
@@ -151,7 +152,7 @@ int PosixCommandRunner::runDescriptor(int descriptor, const QString &name)
     // putting it in place never meets itself.
     const int program = fcntl(descriptor, F_DUPFD_CLOEXEC, ProgramDescriptor + 1);
     if (program < 0) {
-        qWarning() << "Command file" << name << "could not be started:" << qt_error_string(errno);
+        qCWarning(lcPlatform) << "Command file" << name << "could not be started:" << qt_error_string(errno);
         return NotStarted;
     }
     SpawnSetup setup(program);

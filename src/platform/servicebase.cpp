@@ -1,5 +1,7 @@
 #include "platform/servicebase.h"
 
+#include "log/logcategories.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -304,7 +306,7 @@ int ServiceBase::exec()
         control.setSocketOptions(QLocalServer::UserAccessOption);
         QLocalServer::removeServer(d->socketPath());  // left by a service that died
         if (!control.listen(d->socketPath()))
-            qWarning("%s: no control socket: %s", qPrintable(d->name), qPrintable(control.errorString()));
+            qCWarning(lcPlatform, "no control socket: %s", qPrintable(control.errorString()));
         QObject::connect(&control, &QLocalServer::newConnection, &app, [this, &control, &stopService] {
             while (QLocalSocket *socket = control.nextPendingConnection()) {
                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -1,4 +1,5 @@
 #include "platform/x11windowlist.h"
+#include "log/logcategories.h"
 #include "platform/platformslot.h"
 
 #include <QDebug>
@@ -317,7 +318,7 @@ QVector<WindowInfo> X11WindowList::visibleWindows()
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        qInfo() << "No X display: no open windows to list";
+        qCInfo(lcPlatform) << "No X display: no open windows to list";
         return result;
     }
 

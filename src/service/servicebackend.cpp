@@ -1,6 +1,7 @@
 #include "service/servicebackend.h"
 
 #include "devcomm/devcomm.h"
+#include "log/logcategories.h"
 #include "platform/processlist.h"
 #include "servicescheduletask/servicescheduletask.h"
 #include "serviceemail/serviceemail.h"
@@ -43,15 +44,15 @@ bool ServiceBackendPrivate::lookForDesktop()
         break;
     }
     if (!tableUnreadable)
-        qWarning() << "ServiceBackend: the process table cannot be read; the desktop program is taken as"
-                   << (desktopRunning ? "running" : "not running") << "until it can";
+        qCWarning(lcServiceBackend) << "the process table cannot be read; the desktop program is taken as"
+                                    << (desktopRunning ? "running" : "not running") << "until it can";
     tableUnreadable = true;
     return desktopRunning;
 }
 
 void ServiceBackendPrivate::handOver()
 {
-    qInfo("ServiceBackend: the desktop program runs; the UPS link is left to it");
+    qCInfo(lcServiceBackend, "the desktop program runs; the UPS link is left to it");
     DevComm::instance()->stop();
     // The UPS is the desktop program's business now: a countdown that a
     // mains failure started here ends as on mains return.
@@ -60,7 +61,7 @@ void ServiceBackendPrivate::handOver()
 
 void ServiceBackendPrivate::takeBack()
 {
-    qInfo("ServiceBackend: the desktop program has ended; the UPS link is taken back");
+    qCInfo(lcServiceBackend, "the desktop program has ended; the UPS link is taken back");
     // The desktop program may have saved settings and tasks meanwhile.
     Settings::instance()->reload();
     ServiceScheduleTask::instance()->start();
@@ -101,7 +102,7 @@ void ServiceBackend::start()
 {
     d->desktopRunning = d->lookForDesktop();
     if (d->desktopRunning) {
-        qInfo("ServiceBackend: the desktop program runs; the UPS link stays with it");
+        qCInfo(lcServiceBackend, "the desktop program runs; the UPS link stays with it");
         // Nothing of the link may stay open, and commands queued from now on
         // are dropped when the link starts.
         DevComm::instance()->stop();

@@ -57,7 +57,8 @@ public:
     void shutdownSystem();
 
 #ifndef TOLVANE_SERVICE
-    // Stores a changed property value in its field and in the settings.
+    // Stores a changed property value in its field and in the settings (the
+    // property setters, which the desktop program alone has).
     template <typename T>
     bool store(T &field, const T &value, Settings::SettingsType type)
     {
@@ -310,6 +311,7 @@ void ServiceShutdown::onTimerTimeout()
     }
 }
 
+// The properties, which the desktop program alone has.
 #ifndef TOLVANE_SERVICE
 
 bool ServiceShutdown::wendraOffEnable() const

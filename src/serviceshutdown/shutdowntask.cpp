@@ -1,14 +1,26 @@
 #include "serviceshutdown/shutdowntask.h"
 
+#include "log/logcategories.h"
+#include "platform/commandfilecheck.h"
 #include "platform/commandrunner.h"
 
-#ifdef TOLVANE_SERVICE
-#include "platform/commandfilecheck.h"
+#include <QDebug>
 
 #include <unistd.h>
+
+namespace {
+
+// The service runs the file with its own privileges, so it runs only a file
+// that no other user can change or swap: opened once, judged on its
+// descriptor with every folder on its way, and run through that descriptor.
+// The desktop program runs the file as its user, who chose it.
+#ifdef TOLVANE_SERVICE
+constexpr bool RunsOnlyTrustedFiles = true;
+#else
+constexpr bool RunsOnlyTrustedFiles = false;
 #endif
 
-#include <QDebug>
+} // namespace
 
 ShutDownTask::ShutDownTask(const QString &file)
     : file(file)
@@ -20,21 +32,17 @@ ShutDownTask::~ShutDownTask() = default;
 
 void ShutDownTask::run()
 {
-    qInfo() << "Execute command file:" << file;
-#ifdef TOLVANE_SERVICE
-    // The service runs the file with its own privileges, so it runs only a
-    // file that no other user can change or swap: opened once, judged on its
-    // descriptor with every folder on its way, and run through that
-    // descriptor.
+    qCInfo(lcServiceShutdown) << "Execute command file:" << file;
+    if (!RunsOnlyTrustedFiles) {
+        CommandRunner::instance()->run(file);
+        return;
+    }
     QString reason;
     const int descriptor = CommandFileCheck::openTrusted(file, &reason);
     if (descriptor < 0) {
-        qWarning() << "Command file" << file << "not run:" << qUtf8Printable(reason);
+        qCWarning(lcServiceShutdown) << "Command file" << file << "not run:" << qUtf8Printable(reason);
         return;
     }
     CommandRunner::instance()->runDescriptor(descriptor, file);
     ::close(descriptor);
-#else
-    CommandRunner::instance()->run(file);
-#endif
 }

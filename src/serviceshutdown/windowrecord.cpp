@@ -1,5 +1,7 @@
 #include "serviceshutdown/windowrecord.h"
 
+#include "log/logcategories.h"
+
 #include <QDebug>
 #include <QSaveFile>
 
@@ -79,7 +81,7 @@ bool save(const QString &path)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
         return true;
-    qWarning() << "The open windows could not be recorded in" << path << ":" << file.errorString();
+    qCWarning(lcServiceShutdown) << "The open windows could not be recorded in" << path << ":" << file.errorString();
     return false;
 }
 

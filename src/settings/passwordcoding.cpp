@@ -1,5 +1,6 @@
 #include "settings/passwordcoding.h"
 
+#include "log/logcategories.h"
 #include "settings/aes.h"
 #include "passwordkey.h"
 
@@ -27,7 +28,7 @@ QByteArray loadKeyConstant()
         if (isKeyText(fromEnvironment))
             return fromEnvironment;
         // Never print the value itself.
-        qWarning("TOLVANE_PASSWORD_KEY is not 32 printable ASCII characters; using the built-in password key");
+        qCWarning(lcSettings, "TOLVANE_PASSWORD_KEY is not 32 printable ASCII characters; using the built-in password key");
     }
     return QByteArrayLiteral(TOLVANE_DEFAULT_PASSWORD_KEY);
 }

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "log/logcategories.h"
 #include "settings/passwordcoding.h"
 
 #include <QCoreApplication>
@@ -163,8 +164,8 @@ void SettingsPrivate::sync()
     // The replaced file was another user's (the desktop program's, when the
     // service runs as root): that user can still read it.
     if (known && ::geteuid() == 0 && before.st_uid != 0 && ::chown(path.constData(), before.st_uid, before.st_gid) != 0)
-        qWarning("Settings: %s could not be given back to user %u: %s", path.constData(), unsigned(before.st_uid),
-                 qPrintable(qt_error_string(errno)));
+        qCWarning(lcSettings, "%s could not be given back to user %u: %s", path.constData(), unsigned(before.st_uid),
+                  qPrintable(qt_error_string(errno)));
 }
 
 Settings::Settings(QObject *parent)
@@ -225,6 +226,7 @@ QVariant Settings::getSettings(int type, bool isRaw)
     return d->read(*key, isRaw);
 }
 
+// Reading by name and writing, which the desktop program alone has.
 #ifndef TOLVANE_SERVICE
 QVariant Settings::getSettings(const QString &name, bool isRaw)
 {

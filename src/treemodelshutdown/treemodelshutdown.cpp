@@ -1,5 +1,6 @@
 #include "treemodelshutdown/treemodelshutdown.h"
 
+#include "log/logcategories.h"
 #include "settings/settings.h"
 #include "treemodelshutdown/treeitem.h"
 
@@ -45,7 +46,7 @@ void TreeModelShutdown::initTree()
     const QByteArray content = file.read(MaxRecordSize + 1);
     file.close();
     if (content.size() > MaxRecordSize) {
-        qWarning("Closed-windows record %s is larger than %lld KiB: not read", qPrintable(file.fileName()),
+        qCWarning(lcTreeModelShutdown, "Closed-windows record %s is larger than %lld KiB: not read", qPrintable(file.fileName()),
                  MaxRecordSize >> 10);
         return;
     }
@@ -53,7 +54,7 @@ void TreeModelShutdown::initTree()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (document.isNull()) {
-        qWarning() << "Failed to read shutdon log:" << error.errorString();
+        qCWarning(lcTreeModelShutdown) << "Failed to read shutdon log:" << error.errorString();
         return;
     }
 

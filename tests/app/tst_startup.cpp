@@ -111,14 +111,10 @@ private:
         m_running << process;
         if (!process->waitForStarted(5000))
             return nullptr;
-        QElapsedTimer clock;
-        clock.start();
-        while (!home.logText().contains(QStringLiteral(" started, window "))) {
-            if (process->state() != QProcess::Running || clock.elapsed() > kStartTimeoutMs)
-                return nullptr;
-            QTest::qWait(50);
-        }
-        return process;
+        const auto started = [&home] { return home.logText().contains(QStringLiteral(" started, window ")); };
+        const bool ended = QTest::qWaitFor([&] { return started() || process->state() != QProcess::Running; },
+                                           kStartTimeoutMs);
+        return ended && started() ? process : nullptr;
     }
 
     // A later start of the program; its exit code, or -2 when it hangs.
@@ -197,7 +193,7 @@ private slots:
         const QDate logDate = QDate::fromString(logs.first().chopped(4), QStringLiteral("yyyy-MM-dd"));
         QVERIFY2(logDate.isValid() && logDate.daysTo(QDate::currentDate()) <= 1, qPrintable(logs.first()));
         const QString log = home.logText();
-        QVERIFY(log.contains(QStringLiteral("] Information: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
+        QVERIFY(log.contains(QStringLiteral("] Information: App: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
         QVERIFY2(!log.contains(QStringLiteral("qrc:/qml/")), qPrintable(log));
 
         // The window of the interface is on the screen.
@@ -226,7 +222,8 @@ private slots:
         QVERIFY(home.logText().contains(hidden ? QStringLiteral(" started, window hidden\r\n")
                                                : QStringLiteral(" started, window shown\r\n")));
         if (hidden) {
-            // Give the event loop time to map a window it should not map.
+            // Nothing to wait for: the program's event loop gets a moment in
+            // which it would map a window it should not map.
             QTest::qWait(500);
             QCOMPARE(m_windows->viewableTitles(), QStringList());
         } else {
@@ -240,7 +237,7 @@ private slots:
         QCOMPARE(snapshot(otherData.path()), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
         QVERIFY(home.logText().contains(
-            QStringLiteral("] Information: Another start of the program: showing the window\r\n")));
+            QStringLiteral("] Information: App: Another start of the program: showing the window\r\n")));
     }
 
     // The running instance is stopped and never answers: the later start
@@ -320,7 +317,7 @@ private slots:
         QVERIFY(boxes.isConnected());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.viewableWindow(QStringLiteral("Warning")) != 0, kStartTimeoutMs);
         QCOMPARE(boxes.viewableTitles(), QStringList({"Warning"}));
-        QVERIFY(home.logText().contains(QStringLiteral("] Warning: Load configuration failed!\r\n")));
+        QVERIFY(home.logText().contains(QStringLiteral("] Warning: App: Load configuration failed!\r\n")));
         QVERIFY(!home.logText().contains(QStringLiteral(" started, window ")));
         QVERIFY(QFile::exists(home.dataRoot() + QStringLiteral("/cfg/config.cfg")));
         QCOMPARE(tablesOf(home.dataRoot() + QStringLiteral("/data/wendra.db")).size(), 7);

@@ -264,7 +264,7 @@ void TestPageSettingsCommon::exportFailures_data()
 void TestPageSettingsCommon::exportFailures()
 {
     QFETCH(QUrl, url);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings export: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(cannot write |.* is not a local file$)")));
     PageSettingsCommon page;
     QVERIFY(!page.settingsSaveAs(url));
     QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("missing"))));
@@ -419,7 +419,7 @@ void TestPageSettingsCommon::importRejects()
 void TestPageSettingsCommon::importMissingFile()
 {
     importAndExpectNoChange(m_files.filePath(QStringLiteral("never-written.conf")), QStringLiteral("cannot read"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings import: .* is not a local file")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.* is not a local file$")));
     PageSettingsCommon page;
     QVERIFY(!page.settingsImport(QUrl(QStringLiteral("http://files.example.org/settings.conf"))));
 }
@@ -431,7 +431,7 @@ void TestPageSettingsCommon::importAndExpectNoChange(const QString &path, const 
 
     PageSettingsCommon page;
     QSignalSpy changed(&page, &PageSettingsCommon::settingsChanged);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings import: .*") + QRegularExpression::escape(warning)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QVERIFY(!page.settingsImport(QUrl::fromLocalFile(path)));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(fileBytes(configPath()), configBefore);

@@ -69,10 +69,8 @@ private:
         if (!link.ups.set({{"status", QString::fromLatin1(status)}, {"effects", false}}) || !link.online())
             return false;
         const int selfTest = QByteArray(status).at(5) == '1' ? 1 : 0;
-        QDeadlineTimer deadline(5000);
-        while (link.dev->devData().value(QStringLiteral("selfTest")).toInt() != selfTest && !deadline.hasExpired())
-            QTest::qWait(20);
-        return !deadline.hasExpired();
+        return QTest::qWaitFor(
+            [&] { return link.dev->devData().value(QStringLiteral("selfTest")).toInt() == selfTest; }, 5000);
     }
 
     // Sends what the page has chosen and waits for the notice.
@@ -80,10 +78,7 @@ private:
     {
         if (!click("btnSure"))
             return false;
-        QDeadlineTimer deadline(3000);
-        while (!dialog()->property("opened").toBool() && !deadline.hasExpired())
-            QTest::qWait(20);
-        const bool shown = dialog()->property("opened").toBool()
+        const bool shown = QTest::qWaitFor([this] { return dialog()->property("opened").toBool(); }, 3000)
             && dialog()->property("textMsg").toString() == QLatin1String("Order has been issued!");
         QMetaObject::invokeMethod(dialog(), "close");
         return shown;

@@ -16,6 +16,10 @@ PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
 # The service looks for the desktop program once a second.
 HAND_OVER_SECONDS = 2.0
+# How long "nothing happens" is watched for: more than one look for the
+# desktop program and more than one poll interval of the link (1.5 s), so a
+# link that is started again, or that goes on polling, shows within it.
+QUIET_SECONDS = 1.8
 
 
 class HandOver(unittest.TestCase):
@@ -56,9 +60,10 @@ class HandOver(unittest.TestCase):
         took = self.released(self.ups)
         self.assertIsNotNone(took, "the port was not released")
         self.assertLess(took, HAND_OVER_SECONDS)
-        # Nothing more goes to the UPS while the desktop program runs.
+        # Nothing more goes to the UPS while the desktop program runs: there
+        # is no event to wait for, only a stretch of time to watch.
         quiet_from = time.monotonic() + 0.2
-        time.sleep(1.8)
+        time.sleep(QUIET_SECONDS)
         self.assertEqual(self.ups.commands(quiet_from), [])
         self.assertIsNone(self.root.proc.poll())
 
@@ -72,7 +77,8 @@ class HandOver(unittest.TestCase):
         self.desktop = DesktopStandIn(self.root.dir)
         self.root.start()
         self.assertTrue(wait_for(self.root.tables_ready, 10))
-        time.sleep(2.5)
+        # Nothing to wait for: the port must stay untouched for a while.
+        time.sleep(QUIET_SECONDS)
         self.assertFalse(self.root.holds(self.ups.device))
         self.assertEqual(self.ups.commands(), [])
 
@@ -89,7 +95,7 @@ class HandOver(unittest.TestCase):
         self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
         self.assertFalse(self.root.holds(self.ups.device))
         self.assertEqual(self.root.query("select id, alarm from alarm"), alarms)
-        # The UPS hears nothing more.
+        # The UPS hears nothing more (no event to wait for: a short look).
         after = time.monotonic()
         time.sleep(0.5)
         self.assertEqual(self.ups.commands(after), [])
@@ -107,7 +113,6 @@ class HandOver(unittest.TestCase):
             self.configure(other)
             due = (datetime.datetime.now() + datetime.timedelta(seconds=5)).strftime("%H:%M:%S")
             self.root.execute("insert into schedule_task(cycle, time, action, enable) values(1, ?, 0, 1)", (due,))
-            time.sleep(1.5)
             self.desktop.end()
             ended = time.monotonic()
 

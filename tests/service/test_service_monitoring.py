@@ -81,8 +81,7 @@ class Monitoring(unittest.TestCase):
         # A reading every save cycle (one second here).
         self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 1, 8), self.diagnosis())
         first = self.root.count("device_data")
-        time.sleep(3.5)
-        self.assertGreaterEqual(self.root.count("device_data") - first, 2, self.diagnosis())
+        self.assertTrue(wait_for(lambda: self.root.count("device_data") - first >= 2, 8), self.diagnosis())
         rows = self.root.query("select inputVol, load, inputFreq from device_data order by id desc limit 1")
         self.assertEqual(len(rows), 1)
         self.assertGreater(rows[0][0], 100)

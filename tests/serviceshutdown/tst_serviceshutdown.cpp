@@ -2,13 +2,13 @@
 #include "common/fakeshutdownlink.h"
 #include "common/scriptfile.h"
 #include "common/testsupport.h"
+#include "recordedruns.h"
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
 #include <QMetaProperty>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -64,19 +64,6 @@ struct Rig
     {
         for (int i = 0; i < count; ++i)
             service->onTimerTimeout();
-    }
-
-    // Ticks every 50 ms (letting the event loop deliver a command run's end)
-    // until done() holds; the number of ticks taken, or -1 after maxTicks.
-    int tickUntil(const std::function<bool()> &done, int maxTicks = 50)
-    {
-        for (int n = 1; n <= maxTicks; ++n) {
-            QTest::qWait(50);
-            tick();
-            if (done())
-                return n;
-        }
-        return -1;
     }
 
     static QList<int> values(const QSignalSpy &spy)
@@ -445,13 +432,16 @@ private slots:
         config.exec = true;
         config.execFile = work() + "/quick.sh";
         QVERIFY(writeScript(config.execFile, "#!/bin/sh\necho ran > '" + marker.toUtf8() + "'\n", 0755));
+        RecordedRuns runs;
         Rig rig(config);
         rig.service->startShutdown(0);
         rig.tick(10);
-        QTRY_COMPARE_WITH_TIMEOUT(readWhole(marker), QByteArray("ran\n"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.allEnded(), 5000);
+        QCOMPARE(readWhole(marker), QByteArray("ran\n"));
         QCOMPARE(m_power.calls, 0);
-        // Well before the one-minute wait runs out.
-        QVERIFY(rig.tickUntil([this] { return m_power.calls > 0; }) > 0);
+        // The tick after the command's end, well before the one-minute wait
+        // runs out.
+        rig.tick();
         QCOMPARE(m_power.calls, 1);
         rig.tick(70);
         QCOMPARE(m_power.calls, 1);
@@ -472,6 +462,7 @@ private slots:
         config.execMinutes = execMinutes;
         config.execFile = work() + "/hang.sh";
         QVERIFY(writeScript(config.execFile, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nsleep 60\n", 0755));
+        RecordedRuns runs;
         Rig rig(config);
         rig.service->startShutdown(0);
         rig.tick(10); // the run starts in the tenth tick
@@ -483,12 +474,13 @@ private slots:
         rig.tick(200);
         QCOMPARE(m_power.calls, execMinutes == 1 ? 1 : 0);
 
-        // The command ends at last: now, or once more after the wait ran out.
+        // The command ends at last: the power-off comes with the next tick,
+        // or came already when the wait ran out, and only once.
         QCOMPARE(::kill(-readWhole(pidFile).trimmed().toInt(), SIGKILL), 0);
-        if (execMinutes != 1)
-            QVERIFY(rig.tickUntil([this] { return m_power.calls > 0; }) > 0);
-        else
-            rig.tickUntil([] { return false; }, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.allEnded(), 5000);
+        rig.tick();
+        QCOMPARE(m_power.calls, 1);
+        rig.tick(10);
         QCOMPARE(m_power.calls, 1);
     }
 

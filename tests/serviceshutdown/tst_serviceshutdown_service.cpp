@@ -2,6 +2,7 @@
 #include "common/fakeshutdownlink.h"
 #include "common/scriptfile.h"
 #include "common/testsupport.h"
+#include "recordedruns.h"
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
@@ -52,6 +53,7 @@ private slots:
         FakeWindowList windows;
         windows.windows = {{"Console", "root"}};
         FakeShutdownLink link;
+        RecordedRuns runs;
         ServiceShutdown service(&link);
         QSignalSpy started(&service, &ServiceShutdown::shutdownStarted);
         link.report(0x01, 12.5);
@@ -66,12 +68,11 @@ private slots:
         }
         QCOMPARE(sentAt, (QList<int>{1, 9}));
         QCOMPARE(link.calls.first(), FakeShutdownLink::Call(true, 2));
-        QTRY_COMPARE_WITH_TIMEOUT(readWhole(m_marker), QByteArray("ran\n"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.allEnded(), 5000);
+        QCOMPARE(readWhole(m_marker), QByteArray("ran\n"));
+        QCOMPARE(power.calls, 0);
         // The command's end arrives through the event loop; the next tick acts on it.
-        for (int n = 0; n < 50 && power.calls == 0; ++n) {
-            QTest::qWait(50);
-            service.onTimerTimeout();
-        }
+        service.onTimerTimeout();
         QCOMPARE(power.calls, 1);
         QCOMPARE(readWhole(TestSupport::dataRoot() + "/data/shutdown.log"),
                  QByteArray("{\n    \"Console\": [\n        \"root\"\n    ]\n}\n"));

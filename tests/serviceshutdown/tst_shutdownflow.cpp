@@ -4,6 +4,7 @@
 #include "common/upssimulator.h"
 #include "common/x11testwindows.h"
 #include "common/xvfbserver.h"
+#include "recordedruns.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
 #include "driver/megatec/megatec.h"
@@ -77,6 +78,7 @@ private slots:
 
     void lowCapacityMainsFailureEndsInTenSeconds()
     {
+        RecordedRuns runs;
         QVERIFY(m_ups.set({{"status", MainsFailed}, {"bp", 200}}));
         QTRY_COMPARE_WITH_TIMEOUT(m_started->count(), 1, 5000);
         QCOMPARE(m_started->at(0).at(0).toInt(), 300);
@@ -100,15 +102,14 @@ private slots:
         QVERIFY(!QFile::exists(m_marker));
         tick(); // the end: the command file runs
         QCOMPARE(m_left->last().at(0).toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(readWhole(m_marker), QByteArray("ran\n"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.allEnded(), 5000);
+        QCOMPARE(readWhole(m_marker), QByteArray("ran\n"));
         QVERIFY(!m_logind.log().contains("PowerOff"));
         // The tick after the command's end records the windows and powers off
         // (well before the one-minute wait would run out).
         const QString record = TestSupport::dataRoot() + "/data/shutdown.log";
-        for (int n = 0; n < 50 && !QFile::exists(record); ++n) {
-            QTest::qWait(50);
-            tick();
-        }
+        QVERIFY(!QFile::exists(record));
+        tick();
         QCOMPARE(readWhole(record),
                  QByteArray("{\n    \"Terminal\": [\n        \"build log\"\n    ]\n}\n"));
         QTRY_VERIFY_WITH_TIMEOUT(m_logind.log().contains("PowerOff False"), 5000);
@@ -154,7 +155,8 @@ private slots:
         QVERIFY(m_ups.appear());
         DevComm::instance()->start();
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 10000);
-        QTest::qWait(300);
+        // A status reply after the return has reached the countdown.
+        QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->upsData()->status & Megatec::StatusMainsFault, 5000);
         tick();
         QCOMPARE(m_started->count(), 1);
         QCOMPARE(m_left->last().at(0).toInt(), 295);

@@ -42,7 +42,9 @@ private slots:
         QVERIFY(runner.threads().at(0) != QThread::currentThread());
         QCOMPARE(runner.threads().at(0).data(), static_cast<QThread *>(task.data()));
         QVERIFY(messages.contains(QtInfoMsg, "Execute command file: \"/opt/some dir/run \\\"me\\\".sh\""));
-        QTest::qWait(50);
+        // Nothing to wait for: the run is held, so a short look only shows
+        // that the thread does not end on its own.
+        QVERIFY(!finished.wait(50));
         QVERIFY(task && task->isRunning());
 
         runner.release();
@@ -77,7 +79,9 @@ private slots:
         QSignalSpy finished(task.data(), &QThread::finished);
         task->start();
         QTRY_VERIFY_WITH_TIMEOUT(!readWhole(pidFile).isEmpty(), 5000);
-        QTest::qWait(300);
+        // Nothing to wait for: the command hangs, so a short look only shows
+        // that the run does not end before it.
+        QVERIFY(!finished.wait(100));
         QVERIFY(task && task->isRunning());
         QCOMPARE(finished.count(), 0);
 

@@ -156,8 +156,13 @@ private slots:
         QCOMPARE(settings->keyName(769), QStringLiteral("ups/baudRate"));
         QCOMPARE(settings->keyName(5), QString());
 
-        const QDateTime before = QFileInfo(configPath()).lastModified();
-        QTest::qWait(20);
+        // A file time well in the past: any write would move it to now.
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile file(configPath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+        }
         settings->setSettings(5, 42);
         QCOMPARE(QFileInfo(configPath()).lastModified(), before);
 
