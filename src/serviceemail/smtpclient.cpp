@@ -187,8 +187,11 @@ QByteArray greetingName(const QByteArray &host, int port)
     return name.isEmpty() ? localEndLiteral(host, port) : name;
 }
 
-// A look-up of the greeting name on a pool thread, and the client waiting for
-// it; the client clears itself from here when it goes first.
+// A look-up of the greeting name on a thread of Qt's global pool, and the
+// client waiting for it; the client clears itself from here when it goes
+// first. The task touches only what it was given and this hand-over (no
+// libcurl, no client state), and it can outlive its client but not the
+// application object, which waits for the global pool's tasks as it ends.
 struct GreetingLookup {
     QMutex mutex;
     SmtpClient *client = nullptr;
