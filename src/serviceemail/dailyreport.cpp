@@ -75,7 +75,7 @@ bool build(const QString &path, const QDate &day, QByteArray *contents)
     }
     if (query.lastError().isValid()) // the report still goes out, with what could be read
         qCWarning(lcServiceEMail, "reading the readings of %s failed: %s", qPrintable(date),
-                 qPrintable(query.lastError().text()));
+                  qPrintable(query.lastError().text()));
     return book.commit(contents);
 }
 

@@ -197,8 +197,9 @@ void ServiceEMailPrivate::makeRoom()
     if (index == 0)
         retryTimer->stop();  // the wait was this mail's
     const PendingMail dropped = queue.takeAt(index);
-    qCWarning(lcServiceEMail, "%d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped", kMaxMails,
-             isAlarm(dropped) ? "alarm" : "waiting", qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
+    qCWarning(lcServiceEMail, "%d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped",
+              kMaxMails, isAlarm(dropped) ? "alarm" : "waiting",
+              qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
     // Like every end of a mail, reported from the event loop.
     QMetaObject::invokeMethod(
         q, [this]() { reportEnd(ServiceEMail::tr("connection failed")); }, Qt::QueuedConnection);
@@ -242,9 +243,10 @@ void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure, boo
         // The server could not be reached: this mail, and those behind it, wait
         // for another attempt.
         const int delayMs = retryDelaysMs.at(current.attempts++);
-        qCWarning(lcServiceEMail, "the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
-                 qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
-                 int(retryDelaysMs.size()));
+        qCWarning(lcServiceEMail,
+                  "the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
+                  qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
+                  int(retryDelaysMs.size()));
         queue.prepend(current);
         retryTimer->start(delayMs);
         startNext();  // a waiting test mail need not wait
@@ -312,7 +314,7 @@ bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text,
             attachment.data = file.readAll();
         else
             qCWarning(lcServiceEMail, "cannot read the attachment %s: %s", qPrintable(attachmentPath),
-                     qPrintable(file.errorString()));
+                      qPrintable(file.errorString()));
         attachments << attachment;
     }
     d->enqueue(PendingMail::ReportMail, recipients, subject, text, attachments);
@@ -353,7 +355,7 @@ void ServiceEMail::sendDailyReport(const QDate &day)
     if (!buildDailyReport(day, &attachment.data)) {
         // Nothing stale goes out: an older record.xlsx at the path is not mailed.
         qCWarning(lcServiceEMail, "the daily report of %s is not sent: its workbook could not be written",
-                 qPrintable(day.toString(Qt::ISODate)));
+                  qPrintable(day.toString(Qt::ISODate)));
         return;
     }
     attachment.fileName = QStringLiteral("record.xlsx");

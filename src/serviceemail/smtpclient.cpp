@@ -364,10 +364,10 @@ void SmtpClientPrivate::onReply(const QByteArray &line)
     refused = true;
     if (command == "MAIL")
         qCWarning(lcServiceEMail, "the server refused the sender <%s>: %s", printable(argument).constData(),
-                 printable(line).constData());
+                  printable(line).constData());
     else if (command == "RCPT")
         qCWarning(lcServiceEMail, "the server refused the recipient <%s>: %s", printable(argument).constData(),
-                 printable(line).constData());
+                  printable(line).constData());
     else
         qCWarning(lcServiceEMail, "the server refused the message: %s", printable(line).constData());
 }
@@ -381,7 +381,7 @@ bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
     }
     if (!MailHeaders::isSafeAddress(mail.senderAddress)) {
         qCWarning(lcServiceEMail, "the sender address \"%s\" is empty, not ASCII or not usable; the mail is not sent",
-                 printable(mail.senderAddress).constData());
+                  printable(mail.senderAddress).constData());
         return false;
     }
     for (const QString &recipient : mail.recipients) {
@@ -389,7 +389,7 @@ bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
             accepted << recipient;
         else
             qCWarning(lcServiceEMail, "the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
-                     printable(recipient).constData());
+                      printable(recipient).constData());
     }
     if (accepted.isEmpty()) {
         qCWarning(lcServiceEMail, "no usable recipient; the mail is not sent");
@@ -399,7 +399,8 @@ bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
     failure = Outcome::ConnectionFailed;
     const QByteArray hostPart = urlHost(host.trimmed());
     if (hostPart.isEmpty()) {
-        qCWarning(lcServiceEMail, "the server address \"%s\" is not a host name or address", printable(host).constData());
+        qCWarning(lcServiceEMail, "the server address \"%s\" is not a host name or address",
+                  printable(host).constData());
         return false;
     }
     if (port < 1 || port > 65535) {
@@ -440,7 +441,7 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     QByteArray transferUrl = url;
     if (greeting.isEmpty())
         qCWarning(lcServiceEMail, "neither a full name of this machine nor the local address towards %s is known",
-                 url.constData());
+                  url.constData());
     else
         transferUrl += '/' + QUrl::toPercentEncoding(QString::fromLatin1(greeting));
 
@@ -598,7 +599,7 @@ void SmtpClientPrivate::readResults()
         unreachable = outcome == Outcome::ConnectionFailed;
         if (outcome != Outcome::Finished)
             qCWarning(lcServiceEMail, "mail through %s failed: %s", url.constData(),
-                     errorText[0] ? errorText : curl->easy_strerror(code));
+                      errorText[0] ? errorText : curl->easy_strerror(code));
         finish(outcome);
         return;
     }
