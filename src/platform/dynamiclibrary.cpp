@@ -1,35 +1,45 @@
 #include "platform/dynamiclibrary.h"
 
-#include <QtGlobal>
-
 #include <dlfcn.h>
 
-DynamicLibrary::DynamicLibrary(const char *fileName)
-    : m_fileName(fileName)
+DynamicLibrary::DynamicLibrary(const char *soname, Category category, SetUp setUp)
+    : m_soname(soname)
+    , m_category(category)
+    , m_setUp(std::move(setUp))
 {
 }
 
-bool DynamicLibrary::open()
+bool DynamicLibrary::load()
 {
-    if (m_handle)
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    switch (m_state) {
+    case State::Usable:
         return true;
-    m_handle = ::dlopen(m_fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle)
-        qWarning("%s cannot be loaded: %s", m_fileName, ::dlerror());
-    return m_handle != nullptr;
+    case State::Unusable:
+        qCWarning(m_category, "%s cannot be used: %s", m_soname, qPrintable(m_unusable));
+        return false;
+    case State::Closed:
+        break;
+    }
+    m_handle = ::dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        qCWarning(m_category, "%s cannot be loaded: %s", m_soname, ::dlerror());
+        return false;
+    }
+    // Open from here on, whatever the set-up finds.
+    m_unusable = m_setUp(*this);
+    if (!m_missing.isEmpty())
+        m_unusable = QStringLiteral("it lacks %1").arg(QString::fromLatin1(m_missing.join(", ")));
+    m_state = m_unusable.isEmpty() ? State::Usable : State::Unusable;
+    if (m_state == State::Unusable)
+        qCWarning(m_category, "%s cannot be used: %s", m_soname, qPrintable(m_unusable));
+    return m_state == State::Usable;
 }
 
-void DynamicLibrary::close()
-{
-    if (m_handle)
-        ::dlclose(m_handle);
-    m_handle = nullptr;
-}
-
-void *DynamicLibrary::address(const char *symbol) const
+void *DynamicLibrary::address(const char *symbol)
 {
     void *found = m_handle ? ::dlsym(m_handle, symbol) : nullptr;
     if (!found)
-        qWarning("%s lacks %s", m_fileName, symbol);
+        m_missing << symbol;
     return found;
 }

@@ -1,124 +1,44 @@
 #include "serviceemail/curllibrary.h"
 
+#include "log/logcategories.h"
 #include "platform/dynamiclibrary.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
+#define TOLVANE_CURL_SONAME "libcurl.so.4"
+
+TOLVANE_DLOPEN_NOTE(curlNote, "mail", "Sends alarm mails, the daily report and the test mail over SMTP",
+                    "recommended", TOLVANE_CURL_SONAME);
 
 namespace {
 
-struct Loaded
+QString versionText(unsigned number)
 {
-    DynamicLibrary library{"libcurl.so.4"};
-    CurlLibrary functions = {};
-    void (*globalCleanup)() = nullptr;
-    int users = 0;
-    int idleMs = CurlLibrary::IdleUnloadMs;
-    QPointer<QTimer> idle;  // a child of the application object, gone with it
-};
-
-Loaded &loaded()
-{
-    static Loaded state;
-    return state;
+    return QStringLiteral("%1.%2.%3").arg(number >> 16).arg((number >> 8) & 0xff).arg(number & 0xff);
 }
 
-bool resolveAll(const DynamicLibrary &l, CurlLibrary &f)
+QString setUp(DynamicLibrary &library, CurlLibrary &curl)
 {
-    bool ok = true;
-    ok &= l.resolve("curl_multi_init", f.multi_init);
-    ok &= l.resolve("curl_multi_cleanup", f.multi_cleanup);
-    ok &= l.resolve("curl_multi_setopt", f.multi_setopt);
-    ok &= l.resolve("curl_multi_add_handle", f.multi_add_handle);
-    ok &= l.resolve("curl_multi_remove_handle", f.multi_remove_handle);
-    ok &= l.resolve("curl_multi_socket_action", f.multi_socket_action);
-    ok &= l.resolve("curl_multi_info_read", f.multi_info_read);
-    ok &= l.resolve("curl_easy_init", f.easy_init);
-    ok &= l.resolve("curl_easy_cleanup", f.easy_cleanup);
-    ok &= l.resolve("curl_easy_setopt", f.easy_setopt);
-    ok &= l.resolve("curl_easy_strerror", f.easy_strerror);
-    ok &= l.resolve("curl_mime_init", f.mime_init);
-    ok &= l.resolve("curl_mime_free", f.mime_free);
-    ok &= l.resolve("curl_mime_addpart", f.mime_addpart);
-    ok &= l.resolve("curl_mime_data", f.mime_data);
-    ok &= l.resolve("curl_mime_type", f.mime_type);
-    ok &= l.resolve("curl_mime_encoder", f.mime_encoder);
-    ok &= l.resolve("curl_mime_filename", f.mime_filename);
-    ok &= l.resolve("curl_slist_append", f.slist_append);
-    ok &= l.resolve("curl_slist_free_all", f.slist_free_all);
-    return ok;
-}
-
-void unload()
-{
-    Loaded &state = loaded();
-    if (!state.library.isOpen() || state.users > 0)
-        return;
-    state.globalCleanup();
-    state.library.close();
-    state.functions = {};
-}
-
-bool load()
-{
-    Loaded &state = loaded();
-    if (!state.library.open())
-        return false;
-    CurlLibrary functions = {};
-    CURLcode (*globalInit)(long) = nullptr;
-    void (*globalCleanup)() = nullptr;
-    bool ok = resolveAll(state.library, functions);
-    ok &= state.library.resolve("curl_global_init", globalInit);
-    ok &= state.library.resolve("curl_global_cleanup", globalCleanup);
-    if (ok && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        qWarning("SMTP: %s could not be initialised", state.library.fileName());
-        ok = false;
-    }
-    if (!ok) {
-        state.library.close();
-        return false;
-    }
-    state.functions = functions;
-    state.globalCleanup = globalCleanup;
-    return true;
+#define TOLVANE_CURL_RESOLVE(name) library.resolve("curl_" #name, curl.name);
+    TOLVANE_CURL_FUNCTIONS(TOLVANE_CURL_RESOLVE)
+#undef TOLVANE_CURL_RESOLVE
+    if (!library.resolvedAll())
+        return QString();  // the loader names what is missing
+    // The options the client sets are chosen by the headers' version: the
+    // library must know all of them.
+    const curl_version_info_data *info = curl.version_info(CURLVERSION_NOW);
+    if (!info || info->version_num < unsigned(LIBCURL_VERSION_NUM))
+        return QStringLiteral("its version is %1; the program needs %2 or later")
+            .arg(info ? versionText(info->version_num) : QStringLiteral("unknown"), versionText(LIBCURL_VERSION_NUM));
+    if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return QStringLiteral("it could not be initialised");
+    return QString();
 }
 
 } // namespace
 
-const CurlLibrary *CurlLibrary::acquire()
+const CurlLibrary *CurlLibrary::get()
 {
-    Loaded &state = loaded();
-    if (!state.library.isOpen() && !load())
-        return nullptr;
-    ++state.users;
-    if (state.idle)
-        state.idle->stop();
-    return &state.functions;
-}
-
-void CurlLibrary::release()
-{
-    Loaded &state = loaded();
-    if (state.users <= 0 || --state.users > 0)
-        return;
-    // Without an event loop to wait on, the library stays until the process ends.
-    if (!QCoreApplication::instance())
-        return;
-    if (!state.idle) {
-        state.idle = new QTimer(QCoreApplication::instance());
-        state.idle->setSingleShot(true);
-        QObject::connect(state.idle, &QTimer::timeout, state.idle, unload);
-    }
-    state.idle->start(state.idleMs);
-}
-
-bool CurlLibrary::isLoaded()
-{
-    return loaded().library.isOpen();
-}
-
-void CurlLibrary::setIdleUnloadMs(int ms)
-{
-    loaded().idleMs = ms;
+    static CurlLibrary functions = {};
+    static DynamicLibrary library(TOLVANE_CURL_SONAME, lcServiceEMail,
+                                  [](DynamicLibrary &opened) { return setUp(opened, functions); });
+    return library.load() ? &functions : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "serviceemail/dailyreport.h"
 
+#include "log/logcategories.h"
 #include "workbook/devicedataformat.h"
 #include "workbook/workbookfile.h"
 
@@ -73,8 +74,8 @@ bool build(const QString &path, const QDate &day, QByteArray *contents)
         }
     }
     if (query.lastError().isValid()) // the report still goes out, with what could be read
-        qWarning("Daily report: reading the readings of %s failed: %s", qPrintable(date),
-                 qPrintable(query.lastError().text()));
+        qCWarning(lcServiceEMail, "reading the readings of %s failed: %s", qPrintable(date),
+                  qPrintable(query.lastError().text()));
     return book.commit(contents);
 }
 

@@ -1,6 +1,7 @@
 #include "serviceemail/serviceemail.h"
 
 #include "database/database.h"
+#include "log/logcategories.h"
 #include "serviceemail/dailyreport.h"
 #include "serviceemail/smtpclient.h"
 #include "settings/settings.h"
@@ -69,15 +70,17 @@ public:
     void makeRoom();
     void startNext();
     void mailEnded(QObject *client, const QString &failure, bool mayPass = false);
+    void setDailyTimePart(int part, int value);  // desktop only
+
+    // What the flavours do differently, defined once for each at the end of
+    // this file: the recipient model (desktop only) and the report of the end
+    // of a mail (signals in the desktop program, nothing in the service).
+    void makeUserModel();
+    void deleteUserModel();
     void reportEnd(const QString &failure);
-#ifndef TOLVANE_SERVICE
-    void setDailyTimePart(int part, int value);
-#endif
 
     ServiceEMail *q;
-#ifndef TOLVANE_SERVICE
     ListModelEMailUser *userModel = nullptr;
-#endif
     Settings *settings = nullptr;
     SmtpClient *smtp = nullptr;
     QTimer *timer = nullptr;
@@ -103,9 +106,7 @@ public:
 ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
     : q(owner)
 {
-#ifndef TOLVANE_SERVICE
-    userModel = new ListModelEMailUser;
-#endif
+    makeUserModel();
     settings = Settings::instance();
     timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("dailyReportTimer"));
@@ -120,9 +121,7 @@ ServiceEMailPrivate::~ServiceEMailPrivate()
 {
     delete timer;
     delete smtp;
-#ifndef TOLVANE_SERVICE
-    delete userModel;
-#endif
+    deleteUserModel();
 }
 
 void ServiceEMailPrivate::loadSettings()
@@ -132,7 +131,7 @@ void ServiceEMailPrivate::loadSettings()
     serverAddress = settings->getSettings(Settings::EMailServerAddress).toString();
     const int port = settings->getSettings(Settings::EMailServerPort).toInt();
     if (port < 0 || port > 65535)
-        qWarning("Mail: the stored server port %d is out of range; it is read as %d", port, port & 0xffff);
+        qCWarning(lcServiceEMail, "the stored server port %d is out of range; it is read as %d", port, port & 0xffff);
     serverPort = port & 0xffff;
     senderName = settings->getSettings(Settings::EMailSenderName).toString();
     senderAddress = settings->getSettings(Settings::EMailSenderAddress).toString();
@@ -198,8 +197,9 @@ void ServiceEMailPrivate::makeRoom()
     if (index == 0)
         retryTimer->stop();  // the wait was this mail's
     const PendingMail dropped = queue.takeAt(index);
-    qWarning("Mail: %d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped", kMaxMails,
-             isAlarm(dropped) ? "alarm" : "waiting", qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
+    qCWarning(lcServiceEMail, "%d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped",
+              kMaxMails, isAlarm(dropped) ? "alarm" : "waiting",
+              qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
     // Like every end of a mail, reported from the event loop.
     QMetaObject::invokeMethod(
         q, [this]() { reportEnd(ServiceEMail::tr("connection failed")); }, Qt::QueuedConnection);
@@ -243,9 +243,10 @@ void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure, boo
         // The server could not be reached: this mail, and those behind it, wait
         // for another attempt.
         const int delayMs = retryDelaysMs.at(current.attempts++);
-        qWarning("Mail: the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
-                 qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
-                 int(retryDelaysMs.size()));
+        qCWarning(lcServiceEMail,
+                  "the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
+                  qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
+                  int(retryDelaysMs.size()));
         queue.prepend(current);
         retryTimer->start(delayMs);
         startNext();  // a waiting test mail need not wait
@@ -254,18 +255,6 @@ void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure, boo
     current = PendingMail();
     reportEnd(failure);
     startNext();
-}
-
-void ServiceEMailPrivate::reportEnd(const QString &failure)
-{
-#ifndef TOLVANE_SERVICE
-    if (failure.isEmpty())
-        emit q->emailFinished();
-    else
-        emit q->emailFailed(failure);
-#else
-    Q_UNUSED(failure)
-#endif
 }
 
 ServiceEMail::ServiceEMail()
@@ -292,7 +281,7 @@ QStringList ServiceEMail::receivers() const
     QStringList result;
     QSqlQuery query;
     if (!query.exec(QStringLiteral("select user from %1;").arg(Database::tableName(Database::TableEMailUser)))) {
-        qWarning("Mail: cannot read the recipients: %s", qPrintable(query.lastError().text()));
+        qCWarning(lcServiceEMail, "cannot read the recipients: %s", qPrintable(query.lastError().text()));
         return result;
     }
     while (query.next())
@@ -324,8 +313,8 @@ bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text,
         if (file.open(QIODevice::ReadOnly))
             attachment.data = file.readAll();
         else
-            qWarning("Mail: cannot read the attachment %s: %s", qPrintable(attachmentPath),
-                     qPrintable(file.errorString()));
+            qCWarning(lcServiceEMail, "cannot read the attachment %s: %s", qPrintable(attachmentPath),
+                      qPrintable(file.errorString()));
         attachments << attachment;
     }
     d->enqueue(PendingMail::ReportMail, recipients, subject, text, attachments);
@@ -365,8 +354,8 @@ void ServiceEMail::sendDailyReport(const QDate &day)
     MailAttachment attachment;
     if (!buildDailyReport(day, &attachment.data)) {
         // Nothing stale goes out: an older record.xlsx at the path is not mailed.
-        qWarning("Mail: the daily report of %s is not sent: its workbook could not be written",
-                 qPrintable(day.toString(Qt::ISODate)));
+        qCWarning(lcServiceEMail, "the daily report of %s is not sent: its workbook could not be written",
+                  qPrintable(day.toString(Qt::ISODate)));
         return;
     }
     attachment.fileName = QStringLiteral("record.xlsx");
@@ -408,6 +397,26 @@ void ServiceEMail::onSendingFailed()
 }
 
 #ifndef TOLVANE_SERVICE
+// The desktop program: the recipient model, the end of each mail as a signal,
+// the properties of the settings page and the test mail.
+
+void ServiceEMailPrivate::makeUserModel()
+{
+    userModel = new ListModelEMailUser;
+}
+
+void ServiceEMailPrivate::deleteUserModel()
+{
+    delete userModel;
+}
+
+void ServiceEMailPrivate::reportEnd(const QString &failure)
+{
+    if (failure.isEmpty())
+        emit q->emailFinished();
+    else
+        emit q->emailFailed(failure);
+}
 
 namespace {
 
@@ -433,7 +442,7 @@ void ServiceEMailPrivate::setDailyTimePart(int part, int value)
     parts[part] = value;
     const QTime time(parts[0], parts[1], parts[2]);
     if (!time.isValid()) {
-        qWarning("Mail: %d does not fit into the daily report time", value);
+        qCWarning(lcServiceEMail, "%d does not fit into the daily report time", value);
         return;
     }
     dailyTime = time;
@@ -468,7 +477,7 @@ void ServiceEMail::setServerAddress(const QString &address)
 void ServiceEMail::setServerPort(int port)
 {
     if (port < 0 || port > 65535) {
-        qWarning("Mail: %d is no server port; the port stays %d", port, d->serverPort);
+        qCWarning(lcServiceEMail, "%d is no server port; the port stays %d", port, d->serverPort);
         return;
     }
     store(d->serverPort, port, Settings::EMailServerPort);
@@ -535,5 +544,14 @@ void ServiceEMail::sendTestEMail()
 {
     d->enqueue(PendingMail::TestMail, {d->senderAddress}, tr("Test E-Mail"), tr("This is a test E-Mail!"));
 }
+
+#else
+// The service program: no recipient model, and the end of a mail is reported nowhere.
+
+void ServiceEMailPrivate::makeUserModel() {}
+
+void ServiceEMailPrivate::deleteUserModel() {}
+
+void ServiceEMailPrivate::reportEnd(const QString &) {}
 
 #endif

@@ -10,10 +10,8 @@
 
 #include <functional>
 
-class ServiceEMailPrivate;
-#ifndef TOLVANE_SERVICE
 class ListModelEMailUser;
-#endif
+class ServiceEMailPrivate;
 
 // Sends every mail of the program over SMTP: alarm mails, the daily report and
 // (desktop) the test mail. Keeps the mail settings, runs the one-second timer of

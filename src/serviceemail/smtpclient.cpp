@@ -1,5 +1,6 @@
 #include "serviceemail/smtpclient.h"
 
+#include "log/logcategories.h"
 #include "serviceemail/curllibrary.h"
 
 #include <QElapsedTimer>
@@ -202,8 +203,11 @@ QByteArray greetingName(const QByteArray &host, int port)
     return name.isEmpty() ? localEndLiteral(host, port) : name;
 }
 
-// A look-up of the greeting name on a pool thread, and the client waiting for
-// it; the client clears itself from here when it goes first.
+// A look-up of the greeting name on a thread of Qt's global pool, and the
+// client waiting for it; the client clears itself from here when it goes
+// first. The task touches only what it was given and this hand-over (no
+// libcurl, no client state), and it can outlive its client but not the
+// application object, which waits for the global pool's tasks as it ends.
 struct GreetingLookup {
     QMutex mutex;
     SmtpClient *client = nullptr;
@@ -264,7 +268,7 @@ public:
     QStringList accepted;      // the usable recipients
     QByteArray lookupHost;     // the server's name or address as the resolver takes it
     std::shared_ptr<GreetingLookup> lookup;
-    const CurlLibrary *curl = nullptr;  // held from the start of the transfer on
+    const CurlLibrary *curl = nullptr;  // set from the start of the transfer on
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     bool easyAdded = false;
@@ -300,7 +304,6 @@ SmtpClientPrivate::~SmtpClientPrivate()
         curl->mime_free(mime);
         curl->slist_free_all(headers);
         curl->slist_free_all(recipients);
-        CurlLibrary::release();
     }
     for (const SocketWatch &watch : qAsConst(watches)) {
         delete watch.read;
@@ -376,47 +379,48 @@ void SmtpClientPrivate::onReply(const QByteArray &line)
         return;
     refused = true;
     if (command == "MAIL")
-        qWarning("SMTP: the server refused the sender <%s>: %s", printable(argument).constData(),
-                 printable(line).constData());
+        qCWarning(lcServiceEMail, "the server refused the sender <%s>: %s", printable(argument).constData(),
+                  printable(line).constData());
     else if (command == "RCPT")
-        qWarning("SMTP: the server refused the recipient <%s>: %s", printable(argument).constData(),
-                 printable(line).constData());
+        qCWarning(lcServiceEMail, "the server refused the recipient <%s>: %s", printable(argument).constData(),
+                  printable(line).constData());
     else
-        qWarning("SMTP: the server refused the message: %s", printable(line).constData());
+        qCWarning(lcServiceEMail, "the server refused the message: %s", printable(line).constData());
 }
 
 bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
 {
     failure = Outcome::SendingFailed;
     if (!MailHeaders::isSafeName(mail.senderName)) {
-        qWarning("SMTP: the sender name holds a control character; the mail is not sent");
+        qCWarning(lcServiceEMail, "the sender name holds a control character; the mail is not sent");
         return false;
     }
     if (!MailHeaders::isSafeAddress(mail.senderAddress)) {
-        qWarning("SMTP: the sender address \"%s\" is empty, not ASCII or not usable; the mail is not sent",
-                 printable(mail.senderAddress).constData());
+        qCWarning(lcServiceEMail, "the sender address \"%s\" is empty, not ASCII or not usable; the mail is not sent",
+                  printable(mail.senderAddress).constData());
         return false;
     }
     for (const QString &recipient : mail.recipients) {
         if (MailHeaders::isSafeAddress(recipient))
             accepted << recipient;
         else
-            qWarning("SMTP: the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
-                     printable(recipient).constData());
+            qCWarning(lcServiceEMail, "the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
+                      printable(recipient).constData());
     }
     if (accepted.isEmpty()) {
-        qWarning("SMTP: no usable recipient; the mail is not sent");
+        qCWarning(lcServiceEMail, "no usable recipient; the mail is not sent");
         return false;
     }
 
     failure = Outcome::ConnectionFailed;
     const QByteArray hostPart = urlHost(host.trimmed());
     if (hostPart.isEmpty()) {
-        qWarning("SMTP: the server address \"%s\" is not a host name or address", printable(host).constData());
+        qCWarning(lcServiceEMail, "the server address \"%s\" is not a host name or address",
+                  printable(host).constData());
         return false;
     }
     if (port < 1 || port > 65535) {
-        qWarning("SMTP: the server port %d is not usable", port);
+        qCWarning(lcServiceEMail, "the server port %d is not usable", port);
         return false;
     }
     url = (encryption == SmtpClient::ImplicitTls ? "smtps://" : "smtp://") + hostPart + ':' + QByteArray::number(port);
@@ -452,18 +456,18 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     // bare host name. The greeting is a checked name or an address literal.
     QByteArray transferUrl = url;
     if (greeting.isEmpty())
-        qWarning("SMTP: neither a full name of this machine nor the local address towards %s is known",
-                 url.constData());
+        qCWarning(lcServiceEMail, "neither a full name of this machine nor the local address towards %s is known",
+                  url.constData());
     else
         transferUrl += '/' + QUrl::toPercentEncoding(QString::fromLatin1(greeting));
 
-    curl = CurlLibrary::acquire();
+    curl = CurlLibrary::get();
     if (!curl)
         return false;
     multi = curl->multi_init();
     easy = curl->easy_init();
     if (!multi || !easy) {
-        qWarning("SMTP: libcurl could not make a transfer");
+        qCWarning(lcServiceEMail, "libcurl could not make a transfer");
         return false;
     }
     curl->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &SmtpClientPrivate::socketCallback);
@@ -539,7 +543,7 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     curl->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
     if (curl->multi_add_handle(multi, easy) != CURLM_OK) {
-        qWarning("SMTP: libcurl could not start the transfer");
+        qCWarning(lcServiceEMail, "libcurl could not start the transfer");
         return false;
     }
     easyAdded = true;
@@ -610,8 +614,8 @@ void SmtpClientPrivate::readResults()
         const Outcome outcome = outcomeOf(code);
         unreachable = outcome == Outcome::ConnectionFailed;
         if (outcome != Outcome::Finished)
-            qWarning("SMTP: mail through %s failed: %s", url.constData(),
-                     errorText[0] ? errorText : curl->easy_strerror(code));
+            qCWarning(lcServiceEMail, "mail through %s failed: %s", url.constData(),
+                      errorText[0] ? errorText : curl->easy_strerror(code));
         finish(outcome);
         return;
     }
@@ -685,7 +689,7 @@ void SmtpClient::setTimeouts(int connectMs, int totalMs)
 void SmtpClient::send(const MailMessage &message)
 {
     if (d->started) {
-        qWarning("SMTP: a client sends one mail only; the second one is ignored");
+        qCWarning(lcServiceEMail, "a client sends one mail only; the second one is ignored");
         return;
     }
     d->started = true;

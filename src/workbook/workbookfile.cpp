@@ -1,5 +1,6 @@
 #include "workbook/workbookfile.h"
 
+#include "log/logcategories.h"
 #include "workbook/xlsxlibrary.h"
 
 #include <QDir>
@@ -8,14 +9,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-
 #include <cstdio>
-
 
 class WorkbookFilePrivate
 {
 public:
-    const XlsxLibrary *xlsx = nullptr;  // held from construction to destruction
+    const XlsxLibrary *xlsx = nullptr;
     QString path;
     QString tempPath;
     lxw_workbook *workbook = nullptr;
@@ -58,7 +57,7 @@ WorkbookFile::WorkbookFile(const QString &path)
     d->tempPath = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                  QLatin1Char('0')));
-    d->xlsx = XlsxLibrary::acquire();
+    d->xlsx = XlsxLibrary::get();
     if (!d->xlsx) {
         d->fail(QStringLiteral("the workbook library cannot be loaded"));
         d->tempPath.clear();
@@ -77,8 +76,6 @@ WorkbookFile::WorkbookFile(const QString &path)
 WorkbookFile::~WorkbookFile()
 {
     d->discard();
-    if (d->xlsx)
-        XlsxLibrary::release();
     delete d;
 }
 
@@ -184,7 +181,7 @@ bool WorkbookFile::commit(QByteArray *contents)
         && std::rename(QFile::encodeName(d->tempPath).constData(), QFile::encodeName(d->path).constData()) != 0)
         d->fail(QStringLiteral("cannot move the workbook into place: %1").arg(qt_error_string(errno)));
     if (!d->error.isEmpty()) {
-        qWarning("Workbook %s not written: %s", qPrintable(d->path), qPrintable(d->error));
+        qCWarning(lcWorkbook, "Workbook %s not written: %s", qPrintable(d->path), qPrintable(d->error));
         d->discard();
         if (contents)
             contents->clear();

@@ -1,6 +1,7 @@
 #include "common/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
@@ -38,6 +39,12 @@ void clearTables()
 QString fixture(const QString &name)
 {
     return QStringLiteral(TOLVANE_TEST_FIXTURES "/") + name;
+}
+
+bool libraryMapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 } // namespace TestSupport

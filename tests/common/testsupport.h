@@ -24,6 +24,10 @@ void prepare(QTemporaryDir &home);
 // Path of a file below the test fixtures folder.
 QString fixture(const QString &name);
 
+// Whether a shared library whose file name contains `name` is mapped into
+// this process now (/proc/self/maps).
+bool libraryMapped(const char *name);
+
 } // namespace TestSupport
 
 #define TOLVANE_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \

@@ -96,11 +96,14 @@ private:
         return XlsxReader::read(file.fileName());
     }
 
-    // No further mail arrives (a second report would follow the first at once).
+    // No further mail arrives: a mail sent now goes out after any report that
+    // the ticks so far have queued, so once it has arrived, the count holds.
     void expectNoMoreMails(int count)
     {
-        QTest::qWait(1000);
-        QCOMPARE(m_smtp.mails().size(), count);
+        QVERIFY(service()->sendEMailToUsers(QStringLiteral("Marker"), QStringLiteral("after the ticks")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), count + 1, 20000);
+        QCOMPARE(m_smtp.mails().last().value("subject").toString(), QStringLiteral("Marker"));
+        QCOMPARE(m_smtp.connections(), count + 1);
     }
 
 private slots:
@@ -197,10 +200,9 @@ private slots:
         QVERIFY(QFile::remove(recordPath()));
         tick("2021-05-07 11:59:59.500");
         tick("2021-05-07 12:00:00.500");
-        QTest::qWait(500);
-        QCOMPARE(m_smtp.connections(), 0);
         QVERIFY(!QFile::exists(recordPath()));
         setRecipients({"first@example.org", "second@example.org"});
+        expectNoMoreMails(0);
     }
 
     // A workbook that cannot be written sends nothing, rather than an old file.
@@ -209,11 +211,10 @@ private slots:
         m_smtp.clear();
         QVERIFY(QDir().mkpath(recordPath())); // a folder stands where the workbook goes
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Workbook .*record.xlsx not written"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Mail: the daily report of 2021-05-07 is not sent"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^the daily report of 2021-05-07 is not sent"));
         tick("2021-05-08 11:59:59.500");
         tick("2021-05-08 12:00:00.500");
-        QTest::qWait(500);
-        QCOMPARE(m_smtp.connections(), 0);
+        expectNoMoreMails(0);
         QVERIFY(QDir(recordPath()).isEmpty());
         QVERIFY(QDir(TestSupport::dataRoot()).entryList(QStringList{".record.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QDir().rmdir(recordPath()));

@@ -42,6 +42,22 @@ void setRecipients(const QStringList &users)
         model->addUser(user);
 }
 
+// Whether a connection of this process to the local port is established
+// (as /proc/net/tcp lists them: local and remote address, then the state).
+bool connectedTo(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/self/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray remote = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields.at(2).endsWith(remote) && fields.at(3) == "01")  // ESTABLISHED
+            return true;
+    }
+    return false;
+}
+
 QTimer *dailyTimer()
 {
     return service()->findChild<QTimer *>(QStringLiteral("dailyReportTimer"));
@@ -66,6 +82,8 @@ private:
     void waitForEnds(QSignalSpy &failed, QSignalSpy &finished, int count)
     {
         QTRY_VERIFY_WITH_TIMEOUT(failed.count() + finished.count() >= count, 20000);
+        // Nothing more may follow; there is no event to wait for, so the
+        // event loop only runs for a moment.
         QTest::qWait(100);
         QCOMPARE(failed.count() + finished.count(), count);
     }
@@ -222,13 +240,13 @@ private slots:
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
 
         service()->sendAlarmEMail(QStringLiteral("Mains failure"));
-        QTest::qWait(300);
-        QCOMPARE(m_plain.connections(), 0);
         QCOMPARE(failed.count() + finished.count(), 0);
 
-        // The test mail goes out all the same, to the sender alone.
+        // The test mail goes out all the same, to the sender alone. Mails go
+        // out in order: an alarm mail would have come first.
         service()->sendTestEMail();
         waitForEnds(failed, finished, 1);
+        QCOMPARE(m_plain.connections(), 1);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(addresses(m_plain.mails().value(0).value("rcpt_tos")), QStringList{"ups@example.org"});
     }
@@ -329,7 +347,7 @@ private slots:
         QCOMPARE(m_dropped, 2);
     }
 
-    // The server hangs for 20 s while alarms keep coming, and is then
+    // The server hangs while alarms keep coming, then goes away, and is
     // restarted: every mail arrives, in order, once it is back.
     void mailsSurviveAServerOutage()
     {
@@ -339,6 +357,8 @@ private slots:
         const quint16 port = smtp.port();
         useServer(&smtp, 0);
         service()->setRetryDelays({500, 1500, 10000});
+        QTimer *retry = service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
+        QVERIFY(retry);
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
         service()->sendAlarmEMail(QStringLiteral("Alarm 0"));
@@ -349,10 +369,14 @@ private slots:
         for (int alarm = 1; alarm <= 10; ++alarm) {
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
             expected << QStringLiteral("Alarm %1").arg(alarm) + kSignature;
-            QTest::qWait(2000);
+            // The first of them waits on the hung server for its greeting.
+            if (alarm == 1)
+                QTRY_VERIFY_WITH_TIMEOUT(connectedTo(port), 20000);
         }
         smtp.kill();
-        QTest::qWait(1000);  // connections are refused for a while
+        // Connections are refused for a while: an attempt meets the closed
+        // port and the mail waits for the next one.
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isActive() && retry->interval() == 1500, 20000);
         smtp.start({"--port", QString::number(port)});
         QVERIFY(smtp.waitReady());
 
@@ -368,12 +392,12 @@ private slots:
         service()->setRetryDelays({});
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
-        QTest::ignoreMessage(QtWarningMsg, "Mail: 200 mails are waiting for the server; "
+        QTest::ignoreMessage(QtWarningMsg, "200 mails are waiting for the server; "
                                            "the oldest alarm mail (\"Alarm 1\") is dropped");
         for (int alarm = 0; alarm <= 200; ++alarm) {
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
             if (alarm != 1)
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SMTP: mail through .* failed"));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mail through .* failed"));
         }
         waitForEnds(failed, finished, 201);
         QCOMPARE(failed.count(), 201);

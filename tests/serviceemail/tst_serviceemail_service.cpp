@@ -107,8 +107,11 @@ private slots:
         writeSetting("email/enable", false);
         ServiceEMail::instance()->onSettingsChanged();
         ServiceEMail::instance()->sendAlarmEMail(QStringLiteral("Mains failure"));
-        QTest::qWait(300);
-        QCOMPARE(m_plain.connections(), 0);
+        // Mails go out in order: an alarm mail would come before this one.
+        QVERIFY(ServiceEMail::instance()->sendEMailToUsers(QStringLiteral("Marker"), QStringLiteral("after")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_plain.mails().size(), 1, 20000);
+        QCOMPARE(m_plain.mails().first().value("subject").toString(), QStringLiteral("Marker"));
+        QCOMPARE(m_plain.connections(), 1);
     }
 };
 

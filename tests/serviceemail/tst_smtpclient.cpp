@@ -1,6 +1,5 @@
 #include "common/smtptestserver.h"
 #include "common/testsupport.h"
-#include "serviceemail/curllibrary.h"
 #include "serviceemail/smtpclient.h"
 
 #include <QJsonArray>
@@ -79,11 +78,11 @@ private:
         client.send(mail);
         if (!emitted.isEmpty())
             return {QStringLiteral("emitted inside send()")};
-        QElapsedTimer timer;
-        timer.start();
-        while (emitted.isEmpty() && timer.elapsed() < 20000)
-            QTest::qWait(10);
-        QTest::qWait(50);  // nothing may follow the first outcome
+        if (!QTest::qWaitFor([&emitted]() { return !emitted.isEmpty(); }, 20000))
+            return {QStringLiteral("no outcome within 20 s")};
+        // Nothing may follow the first outcome; there is no event to wait
+        // for, so the event loop only runs for a moment.
+        QTest::qWait(50);
         disconnect(&client, nullptr, this, nullptr);
         return emitted;
     }
@@ -94,6 +93,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The mail library is loaded by the first mail, not before.
+        QVERIFY(!TestSupport::libraryMapped("libcurl"));
         QVERIFY(m_certificates.isValid());
         const QString dir = m_certificates.path();
         QVERIFY(SmtpTestServer::makeCertificates(dir));
@@ -275,30 +276,20 @@ private slots:
         }
     }
 
-    // The mail library is mapped only while mail goes out, and comes back for
-    // the next mail once it was unloaded.
-    void mailLibraryIsLoadedOnlyWhileInUse()
+    // The mail library, once loaded, stays: a client's code (libcurl's
+    // resolver thread) may still run after the client is gone.
+    void mailLibraryStaysLoaded()
     {
-        const auto mapped = []() {
-            QFile maps(QStringLiteral("/proc/self/maps"));
-            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
-        };
-        CurlLibrary::setIdleUnloadMs(100);
         SmtpTestServer *smtp = server("starttls");
         for (int round = 0; round < 2; ++round) {
             {
                 SmtpClient client;
                 client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::StartTls);
                 QCOMPARE(deliver(client, message({"one@example.org"})), QStringList{"finished"});
-                QVERIFY(mapped());
-                QTest::qWait(300);
-                QVERIFY(CurlLibrary::isLoaded());  // the client still holds it
             }
-            QTRY_VERIFY_WITH_TIMEOUT(!CurlLibrary::isLoaded(), 5000);
-            QVERIFY(!mapped());
+            QVERIFY(TestSupport::libraryMapped("libcurl"));
         }
         QCOMPARE(smtp->mails().size(), 2);
-        CurlLibrary::setIdleUnloadMs(CurlLibrary::IdleUnloadMs);
     }
 
     void refusedRecipientDoesNotStopTheOthers()

@@ -2,7 +2,6 @@
 #include "common/xlsxreader.h"
 #include "workbook/devicedataformat.h"
 #include "workbook/workbookfile.h"
-#include "workbook/xlsxlibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,12 @@ class TestWorkbook : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The workbook library is loaded by the first workbook, not before.
+        QVERIFY(!TestSupport::libraryMapped("libxlsxwriter"));
+    }
+
     void formatValue_data()
     {
         QTest::addColumn<int>("column");
@@ -95,11 +100,8 @@ private slots:
             book.writeValue(1, 1, QVariant(), centred);
             QVERIFY(book.commit());
         }
-        // The workbook library is mapped only while a workbook is written.
-        QVERIFY(!XlsxLibrary::isLoaded());
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        QVERIFY(!maps.readAll().contains("libxlsxwriter"));
+        // Once loaded, the workbook library stays.
+        QVERIFY(TestSupport::libraryMapped("libxlsxwriter"));
 
         const XlsxReader::Workbook read = XlsxReader::read(path);
         QVERIFY2(read.ok, qPrintable(read.error));
