@@ -24,9 +24,10 @@ a share of one core; the median and the range are printed against the goals
 X server's test extension (XTEST) at their place in the window. A hidden or
 minimised window is brought back the way a later start of the program does it
 (the single-instance message), and the bench checks that the link kept
-polling meanwhile. Without a window manager the minimised window stays
-mapped; the program still knows it is minimised. Exits with 1 when a goal is
-missed.
+polling meanwhile. A window manager (openbox, where it is installed) runs
+after the timed starts, so that minimising unmaps the window as on a desktop;
+with --window-manager none the minimised window stays mapped and only the
+program knows that it is minimised. Exits with 1 when a goal is missed.
 
 --cpus 0,1 runs the program on those cores only (as taskset -c does);
 --cpus all --cpus 0,1 makes two runs, on every core and on two.
@@ -34,7 +35,7 @@ missed.
 comes back, and at the end with each tab of the Device page in front, for a
 look at the pages.
 
-Needs python3-xlib.
+Needs python3-xlib (and openbox for a real minimise).
 """
 import argparse
 import ctypes
@@ -108,6 +109,26 @@ class XServer:
         self.root = self.display.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.display.sync()
+        self.window_manager = None
+
+    def start_window_manager(self, program):
+        """Starts a window manager; True once it has taken the screen."""
+        self.window_manager = subprocess.Popen([program], env=dict(os.environ, DISPLAY=self.name),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        return wait_for(lambda: self.root.get_full_property(check, X.AnyPropertyType) is not None, 10)
+
+    def managed(self, window):
+        """Whether a window manager has taken the window into a frame of its own."""
+        try:
+            return window.query_tree().parent != self.root
+        except Exception:
+            return False
+
+    def follow(self, window):
+        """Reports the window's own map and unmap events from now on."""
+        window.change_attributes(event_mask=X.StructureNotifyMask)
+        self.display.sync()
 
     def program_window(self):
         """The program's main window (WM_CLASS wendra, the window's size), or None."""
@@ -175,8 +196,10 @@ class XServer:
 
     def close(self):
         self.display.close()
-        self.proc.terminate()
-        self.proc.wait()
+        for proc in (self.window_manager, self.proc):
+            if proc is not None:
+                proc.terminate()
+                proc.wait()
 
 
 class LiveReadings(threading.Thread):
@@ -212,6 +235,8 @@ def main():
     parser.add_argument("--starts", type=int, default=3, help="starts timed to the mapped window")
     parser.add_argument("--cpus", action="append",
                         help="cores for the program, e.g. 0,1 (all: every core); given twice, two runs")
+    parser.add_argument("--window-manager", default="openbox" if shutil.which("openbox") else "none",
+                        help="window manager after the timed starts (none: without one)")
     parser.add_argument("--tab", default="Mimic", choices=sorted(TABS), help="Device page tab while shown")
     parser.add_argument("--screenshots", help="folder for PNGs of the screen")
     args = parser.parse_args()
@@ -298,6 +323,15 @@ def run(args, cores):
                 proc.wait(10)
                 wait_for(lambda: xserver.program_window() is None, 5)
         clock = cpu_clock(proc.pid)
+        # A window manager from here on, so that minimising unmaps the window
+        # as it does on a desktop. The starts above were timed without one:
+        # the program's windows are then the root window's children.
+        if args.window_manager != "none":
+            if not xserver.start_window_manager(args.window_manager) or not wait_for(
+                    lambda: xserver.managed(window), 10):
+                print("the window manager %s did not take the window" % args.window_manager)
+                return False
+        xserver.follow(window)
 
         if not wait_for(lambda: polls_since(began) > 0, 15):
             print("the program did not poll the UPS")
@@ -326,7 +360,12 @@ def run(args, cores):
             xserver.screenshot(os.path.join(args.screenshots, "shown-again.png"))
 
         time.sleep(args.settle)
+        xserver.drain()
         xserver.click(window, MINIMISE_BUTTON)
+        if args.window_manager != "none" and not xserver.wait_event(
+                lambda e: e.type == X.UnmapNotify and e.window == window, 5):
+            print("the minimise button did not minimise the window")
+            return False
         time.sleep(args.settle)
         minimised = measure(proc, clock)
         bring_back(window)
@@ -338,8 +377,8 @@ def run(args, cores):
 
         ok = True
         where = "cores %s" % cores if cores else "all %d cores" % os.cpu_count()
-        print("wendra under Xvfb against a UPS at 2400 baud, %s, %d windows of %.0f s per state"
-              % (where, args.windows, args.window_seconds))
+        print("wendra under Xvfb against a UPS at 2400 baud, %s, %d windows of %.0f s per state, window manager: %s"
+              % (where, args.windows, args.window_seconds, args.window_manager))
         med, low, high = median_and_range(map_times)
         met = med <= MAP_GOAL_SECONDS
         ok = ok and met
