@@ -1,4 +1,5 @@
 import QtQuick 2.7
+import QtQuick.Window 2.2
 import QtQuick.Controls.Styles 1.4
 import QtQuick.Extras 1.4
 
@@ -23,6 +24,11 @@ Item {
     // Values between two tick-mark labels (10, every major tick mark).
     property real labelStepSize: 10
 
+    // Someone can see the gauge: its tab is in front and the window is
+    // shown. Out of sight the needle jumps to its value and the arc waits.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+
     function degreesToRadians(degrees) {
         return degrees * (Math.PI / 180)
     }
@@ -32,6 +38,7 @@ Item {
         anchors.fill: parent
 
         Behavior on value {
+            enabled: root.onScreen
             NumberAnimation {
                 duration: 500
             }
@@ -124,10 +131,27 @@ Item {
             }
 
             background: Canvas {
+                id: arcCanvas
                 // Whole units are enough to redraw the arc as the needle moves.
                 property int value: dialStyle.control.value
+                // The value changed while the gauge was out of sight.
+                property bool outdated: false
 
-                onValueChanged: requestPaint()
+                function repaint() {
+                    outdated = !root.onScreen
+                    if (!outdated)
+                        requestPaint()
+                }
+
+                onValueChanged: repaint()
+
+                Connections {
+                    target: root
+                    function onOnScreenChanged() {
+                        if (root.onScreen && arcCanvas.outdated)
+                            arcCanvas.repaint()
+                    }
+                }
 
                 onPaint: {
                     var ctx = getContext("2d")

@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import Wendra 1.0
 
 // Power-flow diagram: mains input, bypass, UPS, battery and load, with the
@@ -12,18 +13,67 @@ Rectangle {
 
     property bool isOnline: false
 
+    // Someone can see the diagram: its tab is in front and the window is
+    // shown. Only then do the running links play their pictures.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+
     // Input and output voltages from this level up count as present.
     readonly property real voltageThreshold: 50
     readonly property string mimicDir: "qrc:/res/image/mimic/"
 
-    // A link shows its still picture; an animated one runs its picture.
+    // The steps of one update may choose a picture more than once (a link
+    // still, then running); loading a picture costs far more than choosing
+    // it, so during an update the choices are collected here, one entry
+    // { image, source, running, shown } per picture, and only the last one
+    // of each picture is put in place. undefined leaves a part as it is.
+    property var pendingChoices: null
+
+    function choose(image, source, running, shown) {
+        if (pendingChoices === null) {
+            putInPlace(image, source, running, shown)
+            return
+        }
+        for (var i = 0; i < pendingChoices.length; ++i) {
+            var entry = pendingChoices[i]
+            if (entry.image === image) {
+                if (source !== undefined)
+                    entry.source = source
+                if (running !== undefined)
+                    entry.running = running
+                if (shown !== undefined)
+                    entry.shown = shown
+                return
+            }
+        }
+        pendingChoices.push({ image: image, source: source, running: running, shown: shown })
+    }
+
+    function putInPlace(image, source, running, shown) {
+        if (source !== undefined)
+            image.source = source
+        if (running !== undefined)
+            image.running = running
+        if (shown !== undefined)
+            image.visible = shown
+    }
+
+    // A link shows its still picture; an animated one runs its picture
+    // (it plays while the diagram is on screen).
     function showStill(image, picture) {
-        image.source = mimicDir + picture
+        choose(image, mimicDir + picture, false, undefined)
     }
 
     function showRunning(image, picture) {
-        image.source = mimicDir + picture
-        image.playing = true
+        choose(image, mimicDir + picture, true, undefined)
+    }
+
+    function showPicture(image, picture) {
+        choose(image, mimicDir + picture, undefined, undefined)
+    }
+
+    function setShown(image, shown) {
+        choose(image, undefined, undefined, shown)
     }
 
     function mimicMainsSupplyOutInit() {
@@ -33,33 +83,33 @@ Rectangle {
     function mimicBypassSupplyOutInit() {
         showStill(imageBypassRight, "partBypassRight.gif")
         showStill(imageBypassToLoad, "partBypassToLoad.gif")
-        imageBypassToLoad.visible = false
+        setShown(imageBypassToLoad, false)
     }
 
     function mimicBatteryInit() {
         showStill(imageUPSToBattery, "partBatt.gif")
-        imageBatt.source = mimicDir + "battery.png"
+        showPicture(imageBatt, "battery.png")
     }
 
     // The five blocks in the main colour while the UPS answers, else grey.
     function mimicIconInit(online) {
         var suffix = online ? "1.png" : ".png"
-        imageInput.source = mimicDir + "input" + suffix
-        imageUPS.source = mimicDir + "ups" + suffix
-        imageBypass.source = mimicDir + "bypass" + suffix
-        imageLoad.source = mimicDir + "load" + suffix
-        imageBatt.source = mimicDir + "battery" + suffix
+        showPicture(imageInput, "input" + suffix)
+        showPicture(imageUPS, "ups" + suffix)
+        showPicture(imageBypass, "bypass" + suffix)
+        showPicture(imageLoad, "load" + suffix)
+        showPicture(imageBatt, "battery" + suffix)
     }
 
     function initMimic() {
         mimicMainsSupplyOutInit()
         mimicIconInit(false)
         showStill(imageInputToBypass, "partInputToBypass.gif")
-        imageInputToBypass.visible = false
+        setShown(imageInputToBypass, false)
         showStill(imageBypassLeft, "partBypassLeft.gif")
         showStill(imageBypassRight, "partBypassRight.gif")
         showStill(imageBypassToLoad, "partBypassToLoad.gif")
-        imageBypassToLoad.visible = false
+        setShown(imageBypassToLoad, false)
         showStill(imageInputToUPS, "partInputToUPS.gif")
         mimicBatteryInit()
     }
@@ -70,8 +120,8 @@ Rectangle {
         showStill(imageBypassLeft, "partBypassLeft.gif")
         showStill(imageBypassRight, "partBypassRight.gif")
         showStill(imageBypassToLoad, "partBypassToLoad.gif")
-        imageBypassToLoad.visible = false
-        imageBatt.source = mimicDir + "battery1.png"
+        setShown(imageBypassToLoad, false)
+        showPicture(imageBatt, "battery1.png")
     }
 
     function mimicBatterySupply() {
@@ -81,16 +131,16 @@ Rectangle {
 
     function mimicBatteryCharging() {
         showRunning(imageInputToUPS, "partInputToUPSOn.gif")
-        imageInputToUPS.visible = true
+        setShown(imageInputToUPS, true)
         showStill(imageInputToBypass, "partInputToBypass.gif")
-        imageInputToBypass.visible = false
+        setShown(imageInputToBypass, false)
         showRunning(imageUPSToBattery, "partBattCharge.gif")
         showRunning(imageBatt, "battCharging.gif")
     }
 
     function mimicBypassSupplyIn() {
         showRunning(imageInputToBypass, "partInputToBypassOn.gif")
-        imageInputToBypass.visible = true
+        setShown(imageInputToBypass, true)
         showRunning(imageBypassLeft, "partBypassLeftOn.gif")
         showStill(imageInputToUPS, "partInputToUPS.gif")
         showStill(imageUPSToLoad, "partUPSToLoad.gif")
@@ -99,16 +149,16 @@ Rectangle {
     function mimicBypassSupplyOut() {
         showRunning(imageBypassRight, "partBypassRightOn.gif")
         showRunning(imageBypassToLoad, "partBypassToLoadOn.gif")
-        imageBypassToLoad.visible = true
+        setShown(imageBypassToLoad, true)
     }
 
     function mimicMainsSupplyIn() {
         showRunning(imageInputToUPS, "partInputToUPSOn.gif")
-        imageInputToUPS.visible = true
+        setShown(imageInputToUPS, true)
         showStill(imageInputToBypass, "partInputToBypass.gif")
-        imageInputToBypass.visible = false
+        setShown(imageInputToBypass, false)
         showStill(imageBypassToLoad, "partBypassToLoad.gif")
-        imageBypassToLoad.visible = false
+        setShown(imageBypassToLoad, false)
         showStill(imageBypassLeft, "partBypassLeft.gif")
         showStill(imageBypassRight, "partBypassRight.gif")
     }
@@ -118,6 +168,15 @@ Rectangle {
     }
 
     function updateMimic(d) {
+        pendingChoices = []
+        mimicSteps(d)
+        var choices = pendingChoices
+        pendingChoices = null
+        for (var i = 0; i < choices.length; ++i)
+            putInPlace(choices[i].image, choices[i].source, choices[i].running, choices[i].shown)
+    }
+
+    function mimicSteps(d) {
         var online = !!d["devOnline"]
         if (isOnline !== online) {
             isOnline = online
@@ -187,6 +246,8 @@ Rectangle {
     AnimatedImage {
         id: imageInputToBypass
         objectName: "imageInputToBypass"
+        property bool running: false
+        playing: running && root.onScreen
         x: 294
         y: 140
         z: 1
@@ -196,6 +257,8 @@ Rectangle {
     AnimatedImage {
         id: imageInputToUPS
         objectName: "imageInputToUPS"
+        property bool running: false
+        playing: running && root.onScreen
         x: 294
         y: 140
         source: "qrc:/res/image/mimic/partInputToUPS.gif"
@@ -212,6 +275,8 @@ Rectangle {
     AnimatedImage {
         id: imageBypassLeft
         objectName: "imageBypassLeft"
+        property bool running: false
+        playing: running && root.onScreen
         x: 360
         y: 64
         source: "qrc:/res/image/mimic/partBypassLeft.gif"
@@ -228,6 +293,8 @@ Rectangle {
     AnimatedImage {
         id: imageBypassRight
         objectName: "imageBypassRight"
+        property bool running: false
+        playing: running && root.onScreen
         x: 478
         y: 64
         source: "qrc:/res/image/mimic/partBypassRight.gif"
@@ -236,6 +303,8 @@ Rectangle {
     AnimatedImage {
         id: imageUPSToLoad
         objectName: "imageUPSToLoad"
+        property bool running: false
+        playing: running && root.onScreen
         x: 478
         y: 140
         source: "qrc:/res/image/mimic/partUPSToLoad.gif"
@@ -244,6 +313,8 @@ Rectangle {
     AnimatedImage {
         id: imageBypassToLoad
         objectName: "imageBypassToLoad"
+        property bool running: false
+        playing: running && root.onScreen
         x: 532
         y: 140
         z: 1
@@ -261,6 +332,8 @@ Rectangle {
     AnimatedImage {
         id: imageUPSToBattery
         objectName: "imageUPSToBattery"
+        property bool running: false
+        playing: running && root.onScreen
         x: 445
         y: 174
         source: "qrc:/res/image/mimic/partBatt.gif"
@@ -269,6 +342,8 @@ Rectangle {
     AnimatedImage {
         id: imageBatt
         objectName: "imageBatt"
+        property bool running: false
+        playing: running && root.onScreen
         x: 429
         y: 232
         source: "qrc:/res/image/mimic/battery.png"

@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "app/quickbackend.h"
 #include "crashdump/crashdump.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
     scheduler.start();
     ServiceShutdown::instance()->start();
 
+    // Before the first Qt Quick window: its renderer is fixed from then on.
+    QuickBackend::apply();
     QQuickView view;
     view.setFlags(Qt::Window | Qt::FramelessWindowHint);
     registerQmlTypes();

@@ -104,9 +104,14 @@ private:
     // Starts a running instance and waits for its start-up line in the log.
     QProcess *startFirst(const UserHome &home, const QStringList &arguments = {})
     {
+        return startFirst(home, arguments, environment(home));
+    }
+
+    QProcess *startFirst(const UserHome &home, const QStringList &arguments, const QProcessEnvironment &env)
+    {
         auto *process = new QProcess(this);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->setProcessEnvironment(environment(home));
+        process->setProcessEnvironment(env);
         process->start(QStringLiteral(WENDRA), arguments);
         m_running << process;
         if (!process->waitForStarted(5000))
@@ -299,6 +304,33 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(mailed(), 20000);
+    }
+
+    // With no renderer chosen by the user, the program takes Qt Quick's
+    // software renderer where OpenGL comes only from a software rasteriser
+    // (an X server without a GPU, as here) and says so in its log; a renderer
+    // that the user has chosen stays. Either way the window comes up.
+    void rendererFollowsOpenGL_data()
+    {
+        QTest::addColumn<QString>("userChoice"); // QT_QUICK_BACKEND, empty: unset
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("no choice") << QString() << true;
+        QTest::newRow("user's choice") << QStringLiteral("software") << false;
+    }
+
+    void rendererFollowsOpenGL()
+    {
+        QFETCH(QString, userChoice);
+        QFETCH(bool, switched);
+        UserHome home;
+        QProcessEnvironment env = environment(home);
+        if (userChoice.isEmpty())
+            env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        else
+            env.insert(QStringLiteral("QT_QUICK_BACKEND"), userChoice);
+        QVERIFY(startFirst(home, {}, env));
+        QCOMPARE(home.logText().contains(QStringLiteral("] Information: App: Qt Quick renderer: software (")), switched);
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
     }
 
     // A root document without a visual root object: the warning box, and exit

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.2
 import QtTest 1.2
 import Wendra 1.0
 
@@ -28,10 +29,10 @@ TestCase {
         return d
     }
 
-    function createPanel() {
+    function createPanel(parentItem) {
         var component = Qt.createComponent("qrc:/qml/MainPanelDev.qml")
         compare(component.status, Component.Ready, component.errorString())
-        var panel = createTemporaryObject(component, testCase.parent)
+        var panel = createTemporaryObject(component, parentItem || testCase.parent)
         verify(panel !== null)
         var tabs = [panel.devData.tabMimic, panel.devData.tabDial, panel.devData.tabItem,
                     panel.devData.tabChart, panel.devData.tabInfo]
@@ -75,6 +76,8 @@ TestCase {
         compare(items.itemBattVol.textMain.text, "0.00")
         compare(items.itemLoad.textMain.text, "0")
 
+        // The chart follows once its tab is in front.
+        panel.devData.tabView.currentIndex = 3
         var chart = panel.devData.tabChart.item
         compare(chart.seriesInputVol.count, DevComm.devData["inputVolList"].length)
         compare(chart.seriesOutputVol.count, DevComm.devData["outputVolList"].length)
@@ -280,6 +283,33 @@ TestCase {
         }
     }
 
+    // Some updates choose a picture twice (a standby UPS: the input link
+    // still for the bypass, then running for the charging; a mains fault on
+    // a low battery: battery1.png, then battery.png). Only the last choice is
+    // loaded, so the same state again loads no picture.
+    function test_mimicSteadyStateLoadsNothing_data() {
+        return [
+            { tag: "standby type", d: { workState: 1 } },
+            { tag: "mains fault, battery low", d: { mainsFault: 1, battLowVol: 1, inputVol: 0 } }
+        ]
+    }
+
+    function test_mimicSteadyStateLoadsNothing(row) {
+        var panel = createPanel()
+        var mimic = mimicOf(panel)
+        mimic.updateMimic(onlineMap(row.d))
+        var names = ["imageInput", "imageInputToBypass", "imageInputToUPS", "imageUPS", "imageBypassLeft",
+                     "imageBypass", "imageBypassRight", "imageUPSToLoad", "imageBypassToLoad", "imageLoad",
+                     "imageUPSToBattery", "imageBatt"]
+        var loads = []
+        for (var i = 0; i < names.length; ++i)
+            loads.push(createTemporaryObject(spyComponent, testCase,
+                                             { target: findChild(mimic, names[i]), signalName: "sourceChanged" }))
+        mimic.updateMimic(onlineMap(row.d))
+        for (i = 0; i < names.length; ++i)
+            compare(loads[i].count, 0, names[i])
+    }
+
     // A lost link resets the diagram and takes nothing else from that map.
     function test_mimicLinkLost() {
         var panel = createPanel()
@@ -358,6 +388,127 @@ TestCase {
             compare(last.x, row.count - 1)
             compare(last.y, row.inputs[row.count - 1])
             compare(page.seriesOutputVol.at(0).y, row.outputs[0])
+        }
+    }
+
+    // A history that moved on by one sample moves the chart on by one point:
+    // the oldest drops out, the newest is added, and every point stays where
+    // the x axis shows its place in the history.
+    function test_chartMovesOn() {
+        var panel = createPanel()
+        panel.devData.tabView.currentIndex = 3
+        var page = panel.devData.tabChart.item
+        var history = []
+        for (var i = 0; i < 60; ++i)
+            history.push(200 + i)
+        page.updateChart({ inputVolList: history, outputVolList: history })
+
+        var added = createTemporaryObject(spyComponent, testCase, { target: page.seriesInputVol, signalName: "pointAdded" })
+        var removed = createTemporaryObject(spyComponent, testCase, { target: page.seriesInputVol, signalName: "pointRemoved" })
+        var cleared = createTemporaryObject(spyComponent, testCase, { target: page.seriesInputVol, signalName: "pointsRemoved" })
+        for (var step = 0; step < 3; ++step) {
+            history = history.slice(1)
+            history.push(300 + step)
+            page.updateChart({ inputVolList: history, outputVolList: history })
+        }
+        compare(added.count, 3)
+        compare(removed.count, 3)
+        compare(cleared.count, 0)
+
+        compare(page.seriesInputVol.count, 60)
+        compare(page.seriesOutputVol.count, 60)
+        var plot = page.chart.plotArea
+        for (i = 0; i < 60; i += 59) {
+            var point = page.seriesInputVol.at(i)
+            compare(point.y, history[i])
+            compare(page.seriesOutputVol.at(i).y, history[i])
+            fuzzyCompare(page.chart.mapToPosition(point, page.seriesInputVol).x, plot.x + plot.width * i / 60, 0.5)
+        }
+
+        // A history that grows adds its newest point only.
+        page.updateChart({ inputVolList: [220], outputVolList: [230] })
+        added.clear()
+        page.updateChart({ inputVolList: [220, 221], outputVolList: [230, 231] })
+        compare(added.count, 1)
+        compare(page.seriesInputVol.at(1).x, 1)
+        compare(page.seriesOutputVol.at(1).y, 231)
+    }
+
+    // Pages out of sight do no drawing work: the mimic's pictures stand
+    // still, the chart is not touched and the gauges jump to their values.
+    // Brought in front, each shows the current state at once.
+    function test_pagesOutOfSightRest() {
+        var panel = createPanel()
+        var tabs = panel.devData.tabView
+        tabs.currentIndex = 1
+
+        var chart = panel.devData.tabChart.item
+        var added = createTemporaryObject(spyComponent, testCase, { target: chart.seriesInputVol, signalName: "pointAdded" })
+        var removed = createTemporaryObject(spyComponent, testCase, { target: chart.seriesInputVol, signalName: "pointsRemoved" })
+        DevComm.devDataChanged()
+        compare(added.count + removed.count, 0)
+        tabs.currentIndex = 3
+        compare(chart.seriesInputVol.count, DevComm.devData["inputVolList"].length)
+
+        var dial = panel.devData.tabDial.item.dialLoad.dial
+        panel.devData.tabDial.item.updateDials({ load: 120, battCapacity: 50 })
+        compare(dial.value, 120)
+        tabs.currentIndex = 1
+        panel.devData.tabDial.item.updateDials({ load: 40, battCapacity: 50 })
+        verify(dial.value > 40, "the gauge in sight moves to its value")
+        tryCompare(dial, "value", 40, 3000)
+
+        var mimic = mimicOf(panel)
+        mimic.updateMimic(onlineMap({}))
+        var link = findChild(mimic, "imageInputToUPS")
+        verify(!link.playing)
+        tabs.currentIndex = 0
+        verify(link.playing)
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {
+        }
+    }
+
+    Component {
+        id: windowComponent
+        Window {
+            width: 972
+            height: 564
+        }
+    }
+
+    // Hidden to the tray or minimised, the window shows nothing: the mimic
+    // stops its pictures and the gauges stop animating, and both take up
+    // again when the window is back.
+    function test_hiddenWindowRests() {
+        var window = createTemporaryObject(windowComponent, testCase)
+        window.show()
+        var panel = createPanel(window.contentItem)
+        var tabs = panel.devData.tabView
+        var mimic = mimicOf(panel)
+        tryCompare(window, "visibility", Window.Windowed)
+        mimic.updateMimic(onlineMap({}))
+        var link = findChild(mimic, "imageInputToUPS")
+        verify(link.playing)
+        var dials = panel.devData.tabDial.item
+
+        var states = [
+            { tag: "hidden", leave: function() { window.hide() } },
+            { tag: "minimised", leave: function() { window.showMinimized() } }
+        ]
+        for (var i = 0; i < states.length; ++i) {
+            tabs.currentIndex = 0
+            states[i].leave()
+            verify(!link.playing, states[i].tag)
+            tabs.currentIndex = 1
+            dials.updateDials({ load: 100 + i, battCapacity: 50 })
+            compare(dials.dialLoad.dial.value, 100 + i, states[i].tag)
+            tabs.currentIndex = 0
+            window.showNormal()
+            verify(link.playing, states[i].tag + ", back")
         }
     }
 
