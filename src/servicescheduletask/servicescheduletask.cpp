@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
 namespace {
 
 constexpr int kTickMs = 1000;
@@ -66,6 +68,8 @@ public:
     bool rebuilding = false;
     QDateTime lastTick;       // the instant the due list was last checked against
     qint64 dataVersion = -1;  // SQLite's count of commits made by other connections
+    // "pragma data_version", prepared once: the tick asks every second.
+    std::unique_ptr<QSqlQuery> versionQuery;
     Clock clock;
     ScheduleActionRunner *runner = nullptr;
 };
@@ -88,11 +92,17 @@ bool ServiceScheduleTaskPrivate::tableChangedElsewhere()
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
         return false;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("pragma data_version")) || !query.next())
+    // A statement of a connection that was closed since is prepared anew.
+    if (!versionQuery || !versionQuery->exec()) {
+        versionQuery = std::make_unique<QSqlQuery>(db);
+        if (!versionQuery->prepare(QStringLiteral("pragma data_version")) || !versionQuery->exec())
+            return false;
+    }
+    if (!versionQuery->next())
         return false;
-    const qint64 version = query.value(0).toLongLong();
-    query.finish();
+    const qint64 version = versionQuery->value(0).toLongLong();
+    // Reset, so that the statement holds no read lock until the next tick.
+    versionQuery->finish();
     const bool changed = dataVersion >= 0 && version != dataVersion;
     dataVersion = version;
     return changed;
