@@ -100,7 +100,6 @@ MainDevInfoForm {
     // (while the UPS does not answer, no new data comes to write them again).
     Connections {
         target: Translator
-        enabled: root.onScreen
         function onLanguageChanged() {
             root.updateDevInfo(DevComm.devData)
         }
