@@ -79,7 +79,9 @@ private slots:
         QFETCH(int, gap);
         QVERIFY(f.online());
         QVERIFY(f.ups.setPacing(delay, chunk, gap));
-        QTest::qWait(delay + 300);
+        // Two commands under the new pacing before the log that counts.
+        QVERIFY(f.ups.clearLog());
+        QVERIFY(f.ups.waitForCommands(2, 5000));
         QVERIFY(f.ups.clearLog());
         QVERIFY(f.ups.waitForCommands(6, 5000));
         const QList<UpsSimulator::Entry> log = f.ups.log();
@@ -137,6 +139,8 @@ private slots:
         QFETCH(int, a);
         QFETCH(int, b);
         QFETCH(QByteArray, wire);
+        // The pace is not what this is about (the cases above check it).
+        LinkTools::setPace(f.dev, LinkTools::quickPace());
         QVERIFY(f.online());
         QVERIFY(f.ups.set({{"status", status}, {"effects", false}}));
         QTRY_COMPARE(f.dev->devData().value("mainsFault").toInt(), status.at(0) == '1' ? 1 : 0);

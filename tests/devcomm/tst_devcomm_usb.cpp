@@ -471,9 +471,8 @@ private slots:
         TestSupport::clearTables();
         FakeHid::clearCalls();
         dev->openDevice(DevComm::USB); // one poll step now, then the timer
-        QTest::qWait(1250);
+        QVERIFY(QTest::qWaitFor([] { return FakeHid::calls("get").size() >= 8; }, 2500));
         const QList<FakeHid::Call> gets = FakeHid::calls("get");
-        QVERIFY2(gets.size() >= 8, qPrintable(QString::number(gets.size())));
         for (int i = 1; i < gets.size(); ++i) {
             const qint64 gap = gets.at(i).msecs - gets.at(i - 1).msecs;
             QVERIFY2(gap >= 95 && gap < 400, qPrintable(QString::number(gap)));
