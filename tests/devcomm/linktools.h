@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the serial link tests of both programs: a quicker pace of the link
-// for tests of other things than the pace itself, and poll steps by hand.
+// Shared by the link tests of both programs: a quicker pace of the link for
+// tests of other things than the pace itself, poll steps by hand, and the
+// meta-object members of DevComm.
 
 #include "common/upssimulator.h"
 
@@ -9,6 +10,8 @@
 
 #include <QSerialPort>
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QStringList>
 #include <QTest>
 
 #include <sys/ioctl.h>
@@ -161,6 +164,24 @@ inline int stepWhileOnline(DevComm *dev, UpsSimulator &ups, int steps)
 {
     HandSteps hand(dev, ups);
     return hand.ready() ? hand.pollWhileOnline(steps) : 0;
+}
+
+// The meta-object members a class adds, in order: "signal x()", "slot y()",
+// "method z()", then "property p" and "enum E".
+inline QStringList metaMembers(const QMetaObject &meta)
+{
+    static const char *const kinds[] = {"method", "signal", "slot", "constructor"};
+    QStringList members;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        members << QStringLiteral("%1 %2").arg(QLatin1String(kinds[method.methodType()]),
+                                               QString::fromLatin1(method.methodSignature()));
+    }
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        members << QStringLiteral("property %1").arg(QLatin1String(meta.property(i).name()));
+    for (int i = meta.enumeratorOffset(); i < meta.enumeratorCount(); ++i)
+        members << QStringLiteral("enum %1").arg(QLatin1String(meta.enumerator(i).name()));
+    return members;
 }
 
 } // namespace LinkTools

@@ -164,6 +164,36 @@ private slots:
         f.dev->onTimerPollingTimeout();
     }
 
+    // What the pages reach: properties, signals, slots and invokable methods
+    // in the order the module lists them.
+    void memberLists()
+    {
+        QCOMPARE(LinkTools::metaMembers(DevComm::staticMetaObject),
+                 QStringList({"signal devDataChanged()",
+                              "signal comPortChanged()",
+                              "signal onlineChanged(bool)",
+                              "signal usbVersionChanged()",
+                              "slot onTimerPollingTimeout()",
+                              "slot onTimerSaveTimeout()",
+                              "slot onTimerCOMTimeout()",
+                              "slot onCOMReadyRead()",
+                              "method openDevice(int,QString)",
+                              "method openDevice(int)",
+                              "method setShutdown(bool,int)",
+                              "method setSelfTest(int,int)",
+                              "method setBuzzer()",
+                              "method setBaud(int)",
+                              "property saveCycle",
+                              "property baud",
+                              "property commType",
+                              "property devData",
+                              "property comPort",
+                              "property usbVersion",
+                              "enum CommunicationType",
+                              "enum UsbReportId",
+                              "enum UsbStringIndex"}));
+    }
+
     void baudReachesTheLine()
     {
         QVERIFY(f.online());

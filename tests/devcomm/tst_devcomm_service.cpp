@@ -74,6 +74,15 @@ private slots:
         QCOMPARE(dev->saveCycle(), 1u);
     }
 
+    // The service's link has no properties and nothing invokable: only its
+    // signals, the slots of its timers and port, and the link type.
+    void memberLists()
+    {
+        QCOMPARE(LinkTools::metaMembers(DevComm::staticMetaObject),
+                 QStringList({"signal devDataChanged()", "signal onlineChanged(bool)", "slot onTimerPollingTimeout()",
+                              "slot onTimerSaveTimeout()", "slot onCOMReadyRead()", "enum CommunicationType"}));
+    }
+
     void pollsAndSaves()
     {
         QVERIFY(ups.clearLog());

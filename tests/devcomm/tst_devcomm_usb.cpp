@@ -447,6 +447,21 @@ private slots:
         QCOMPARE(FakeHid::sentReports(), sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{QByteArray::fromHex(sent)});
     }
 
+    // The link's messages come under its category, which switches them, with
+    // no name typed into the text.
+    void messagesComeUnderTheLinkCategory()
+    {
+        QVERIFY(bringOnline());
+        MessageCatcher log;
+        dev->setSelfTest(4, 0); // refused, with a warning
+        QCOMPARE(log.texts().filter("refused"),
+                 QStringList{"self-test of 0 minutes refused: it must last 1 to 99 minutes"});
+        QLoggingCategory::setFilterRules(QStringLiteral("DevComm.warning=false"));
+        dev->setSelfTest(4, 0);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(log.texts().filter("refused").size(), 1);
+    }
+
     void baudReport()
     {
         QVERIFY(bringOnline());
