@@ -72,6 +72,9 @@ DevCommPrivate::DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy) :
         portScanTimer = new QTimer;
     settings = Settings::instance();
     serial = std::make_unique<SerialTransport>(*this);
+    loadSerialSettings();
+    usb = std::make_unique<UsbTransport>(*this);
+    saveCycle = checkedSaveCycle(settings->getSettings(Settings::UpsDataSaveCycle));
 }
 
 DevCommPrivate::~DevCommPrivate()
@@ -234,11 +237,6 @@ void DevCommPrivate::dropCommandsHeldWhileStopped()
 
 DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this, Policy))
 {
-    d->loadSerialSettings();
-    d->usb = std::make_unique<UsbTransport>(*d);
-
-    d->saveCycle = DevCommPrivate::checkedSaveCycle(d->settings->getSettings(Settings::UpsDataSaveCycle));
-
     connect(d->megatec, &Megatec::dataChanged, this, &DevComm::devDataChanged);
     connect(d->megatec, &Megatec::onlineChanged, this, &DevComm::onlineChanged);
     connect(d->serial->port(), &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);

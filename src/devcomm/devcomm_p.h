@@ -67,9 +67,12 @@ struct LinkPace
 class DevCommPrivate
 {
 public:
+    // Makes the driver, the timers and both transports, reads the link's
+    // settings and starts the HID library; no timer runs yet.
     DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy);
     ~DevCommPrivate();
 
+    // Tests reach the pace through it.
     static DevCommPrivate *get(DevComm *devComm) { return devComm->d; }
 
     // The transport that commType names: serial for COM, USB for any other.
@@ -84,8 +87,8 @@ public:
     void closeCom();
     // The link is lost while the transport stays (also a transport change).
     void linkLost();
-    // Desktop program: the current alarm list gives way to "Communication
-    // lost", unless the link was offline already and says so.
+    // Where the policy says so, the current alarm list gives way to
+    // "Communication lost", unless the link was offline already and says so.
     void raiseCommLost(bool wasOnline);
     // The first answer after the link was offline.
     void linkBack();
