@@ -1,43 +1,97 @@
+// The link manager: the transports, the poll and save timers, the link states
+// and the save tick, and the public DevComm that hands the user's commands to
+// the transport of the link.
+
 #include "devcomm/devcomm.h"
 #include "devcomm/devcomm_p.h"
 
 #include "alarm/alarm.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
+#include "log/logcategories.h"
 #include "settings/settings.h"
 
 #include <QSqlQuery>
 #include <QTimer>
-#include <QtDebug>
+
+#include <cstddef>
 
 namespace {
-constexpr int PollIntervalMs = 1500;
-[[maybe_unused]] constexpr int PortScanIntervalMs = 250;
+
+// The link is lost on the first poll beyond this many unanswered ones in a
+// row while online.
+constexpr int MaxMissed = 8;
+
+// What the two programs do differently on the link.
+#ifdef TOLVANE_SERVICE
+// The service leaves the device to its first poll step: when the desktop
+// program runs as the service starts, the device is its alone. It writes no
+// settings, shows nothing and copies the identity strings at its own lengths.
+constexpr LinkPolicy Policy = {
+    nullptr,        // clearAlarmsOnLoss
+    false,          // opensUsbAtConstruction
+    true,           // followsSettings
+    {21, 15, 10, 10}, // usbStrings: serial, company, model, version
+    nullptr,        // portScan
+    nullptr,        // usbVersionChanged
+    nullptr,        // publishIdentity
+    nullptr,        // publishRatings
+};
+#else
+constexpr LinkPolicy Policy = {
+    &Alarm::clearAlarm,
+    true,  // opensUsbAtConstruction
+    false, // followsSettings
+    {21, 10, 20, 10},
+    &DevComm::onTimerCOMTimeout,
+    &DevComm::usbVersionChanged,
+    &Megatec::updateDevInfo,
+    &Megatec::updateRatingInfo,
+};
+#endif
+
+constexpr bool fits(int limit, std::size_t field)
+{
+    return limit > 0 && std::size_t(limit) < field;
+}
+static_assert(fits(Policy.usbStrings.serial, sizeof(UpsData::sn))
+                  && fits(Policy.usbStrings.company, sizeof(UpsData::compName))
+                  && fits(Policy.usbStrings.model, sizeof(UpsData::model))
+                  && fits(Policy.usbStrings.version, sizeof(UpsData::version)),
+              "every identity string must leave room for its terminator");
+
 } // namespace
 
-DevCommPrivate::DevCommPrivate(DevComm *devComm) : q(devComm)
+DevCommPrivate::DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy) : q(devComm), policy(linkPolicy)
 {
     megatec = new Megatec;
     pollTimer = new QTimer;
     pollTimer->setTimerType(Qt::PreciseTimer);
     saveTimer = new QTimer;
-#ifndef TOLVANE_SERVICE
-    portScanTimer = new QTimer;
-#endif
+    if (policy.portScan)
+        portScanTimer = new QTimer;
     settings = Settings::instance();
-    serial = new QSerialPort;
+    serial = std::make_unique<SerialTransport>(*this);
+    loadSerialSettings();
+    usb = std::make_unique<UsbTransport>(*this);
+    saveCycle = checkedSaveCycle(settings->getSettings(Settings::UpsDataSaveCycle));
 }
 
 DevCommPrivate::~DevCommPrivate()
 {
-    closeUsb();
+    usb.reset();
     delete megatec;
     delete pollTimer;
     delete saveTimer;
-#ifndef TOLVANE_SERVICE
     delete portScanTimer;
-#endif
-    delete serial;
+    serial.reset();
+}
+
+DevCommTransport *DevCommPrivate::transport() const
+{
+    if (commType == DevComm::COM)
+        return serial.get();
+    return usb.get();
 }
 
 unsigned int DevCommPrivate::checkedSaveCycle(const QVariant &stored)
@@ -45,9 +99,8 @@ unsigned int DevCommPrivate::checkedSaveCycle(const QVariant &stored)
     bool ok = false;
     const qlonglong value = stored.toLongLong(&ok);
     if (!ok || value < qlonglong(DevComm::MinSaveCycle) || value > qlonglong(DevComm::MaxSaveCycle)) {
-        qWarning() << "DevComm: stored save cycle" << stored.toString() << "is outside"
-                   << DevComm::MinSaveCycle << "to" << DevComm::MaxSaveCycle << "seconds; using"
-                   << DevComm::DefaultSaveCycle;
+        qCWarning(lcDevComm) << "stored save cycle" << stored.toString() << "is outside" << DevComm::MinSaveCycle
+                             << "to" << DevComm::MaxSaveCycle << "seconds; using" << DevComm::DefaultSaveCycle;
         return DevComm::DefaultSaveCycle;
     }
     return unsigned(value);
@@ -59,43 +112,54 @@ void DevCommPrivate::loadSerialSettings()
     baud = storedBaud.toInt();
     if (baud <= 0) {
         if (!baudWarned)
-            qWarning() << "DevComm: stored baud rate" << storedBaud.toString() << "is not usable; using 2400";
+            qCWarning(lcDevComm) << "stored baud rate" << storedBaud.toString() << "is not usable; using 2400";
         baudWarned = true;
         baud = 2400;
     } else {
         baudWarned = false;
     }
     commType = settings->getSettings(Settings::UpsCommType).toInt();
-    const QString port = settings->getSettings(Settings::UpsComPort).toString();
-    if (port != comPortName)
-        comFailures.forget();
-    comPortName = port;
+    serial->choosePort(settings->getSettings(Settings::UpsComPort).toString());
+    serial->setLine(baud);
+}
 
-    serial->setBaudRate(baud, QSerialPort::AllDirections);
-    serial->setParity(QSerialPort::NoParity);
-    serial->setDataBits(QSerialPort::Data8);
-    serial->setFlowControl(QSerialPort::NoFlowControl);
-    serial->setStopBits(QSerialPort::OneStop);
+void DevCommPrivate::notify(void (DevComm::*signal)()) const
+{
+    if (signal)
+        emit(q->*signal)();
+}
+
+void DevCommPrivate::publish(void (Megatec::*refresh)()) const
+{
+    if (refresh)
+        (megatec->*refresh)();
 }
 
 void DevCommPrivate::startSaveTimer()
 {
-    saveTimer->start(int(saveCycle * 1000));
+    saveTimer->start(int(saveCycle) * pace.saveCycleUnitMs);
 }
 
 void DevCommPrivate::resetData()
 {
     megatec->reset();
-    usbDataReset();
+    usb->forgetData();
 }
 
 void DevCommPrivate::pollStep()
 {
-    pollTimer->start(PollIntervalMs);
-    if (commType == DevComm::COM)
-        pollCom();
-    else
-        pollUsb();
+    pollTimer->start(pace.unansweredMs);
+    transport()->poll();
+}
+
+void DevCommPrivate::answered()
+{
+    pollTimer->start(pace.answeredMs);
+}
+
+bool DevCommPrivate::unansweredOneTooMany()
+{
+    return megatec->isOnline() && ++missedCount > MaxMissed;
 }
 
 void DevCommPrivate::closeCom()
@@ -111,11 +175,6 @@ void DevCommPrivate::closeCom()
     raiseCommLost(wasOnline);
 }
 
-void DevCommPrivate::setCommLost()
-{
-    linkLost();
-}
-
 void DevCommPrivate::linkLost()
 {
     const bool wasOnline = megatec->isOnline();
@@ -127,17 +186,15 @@ void DevCommPrivate::linkLost()
 
 void DevCommPrivate::raiseCommLost(bool wasOnline)
 {
-#ifndef TOLVANE_SERVICE
+    if (!policy.clearAlarmsOnLoss)
+        return;
     Alarm *alarm = Alarm::instance();
     // A port that fails again each time it is opened must not add a row and
     // a mail every poll step.
     if (!wasOnline && alarm->alarmCodes().contains(Alarm::CommLost))
         return;
-    alarm->clearAlarm();
+    (alarm->*policy.clearAlarmsOnLoss)();
     alarm->addAlarm(Alarm::CommLost);
-#else
-    Q_UNUSED(wasOnline)
-#endif
 }
 
 void DevCommPrivate::linkBack()
@@ -147,56 +204,50 @@ void DevCommPrivate::linkBack()
     Alarm::instance()->addEvent(Alarm::CommNormal);
 }
 
-bool DevCommPrivate::openLink(int type, const QString &devName)
+bool DevCommPrivate::openLink(int type, const QString &portName)
 {
-    closeCom();
-    if (type == DevComm::COM) {
-#ifndef TOLVANE_SERVICE
-        if (!isNoPort(devName) && devName != comPortName)
-            settings->setSettings(Settings::UpsComPort, devName);
-#endif
-        // "None" is kept as no name, so that it still reads as no port once
-        // the language (and with it the text) has changed.
-        if (devName != comPortName)
-            comFailures.forget(); // a failure of another port is no news of this one
-        comPortName = isNoPort(devName) ? QString() : devName;
-    }
+    // "None" is kept as no name, so that it still reads as no port once the
+    // language (and with it the text) has changed.
+    if (type == DevComm::COM)
+        serial->choosePort(SerialTransport::isNoPort(portName) ? QString() : portName);
     // Values read while the other transport was polling must neither stay
     // online nor be saved as readings of the new one.
     if (type != commType && megatec->isOnline())
         linkLost();
     commType = type;
-#ifndef TOLVANE_SERVICE
-    settings->setSettings(Settings::UpsCommType, type);
-#endif
     pollStep();
     missedCount = 0;
-    if (type == DevComm::COM && !isNoPort(comPortName) && !serial->isOpen()) {
-        qWarning() << "DevComm: cannot open serial port" << comPortName << ":" << serial->errorString();
+    const QString chosen = serial->chosenPort();
+    if (type == DevComm::COM && !SerialTransport::isNoPort(chosen) && !serial->isOpen()) {
+        qCWarning(lcDevComm) << "cannot open serial port" << chosen << ":" << serial->port()->errorString();
         return false;
     }
     return true;
 }
 
-DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this))
+void DevCommPrivate::dropCommandsHeldWhileStopped()
 {
-    d->loadSerialSettings();
-    d->initUsb();
+    if (!stopped)
+        return;
+    stopped = false;
+    const int dropped = megatec->dropUserCommands();
+    if (dropped > 0)
+        qCInfo(lcDevComm) << dropped << "UPS command(s) queued while the link was stopped were dropped";
+}
 
-    d->saveCycle = DevCommPrivate::checkedSaveCycle(d->settings->getSettings(Settings::UpsDataSaveCycle));
-
+DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this, Policy))
+{
     connect(d->megatec, &Megatec::dataChanged, this, &DevComm::devDataChanged);
     connect(d->megatec, &Megatec::onlineChanged, this, &DevComm::onlineChanged);
-    connect(d->serial, &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);
+    connect(d->serial->port(), &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);
     // Queued: the port may be closed in reaction, which must not happen inside
     // the port's own notification.
-    connect(d->serial, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { d->onComError(error); }, Qt::QueuedConnection);
+    connect(d->serial->port(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { d->serial->onError(error); }, Qt::QueuedConnection);
     connect(d->pollTimer, &QTimer::timeout, this, &DevComm::onTimerPollingTimeout);
     connect(d->saveTimer, &QTimer::timeout, this, &DevComm::onTimerSaveTimeout);
-#ifndef TOLVANE_SERVICE
-    connect(d->portScanTimer, &QTimer::timeout, this, &DevComm::onTimerCOMTimeout);
-#endif
+    if (d->portScanTimer)
+        connect(d->portScanTimer, &QTimer::timeout, this, d->policy.portScan);
 }
 
 DevComm::~DevComm()
@@ -212,34 +263,19 @@ DevComm *DevComm::instance()
 
 void DevComm::start()
 {
-#ifdef TOLVANE_SERVICE
-    d->commType = d->settings->getSettings(Settings::UpsCommType).toInt();
-    if (d->stopped) {
-        d->stopped = false;
-        const int dropped = d->megatec->dropUserCommands();
-        if (dropped > 0)
-            qInfo() << "DevComm:" << dropped << "UPS command(s) queued while the link was stopped were dropped";
-    }
-    d->pollStep();
-#else
+    d->dropCommandsHeldWhileStopped();
     const int type = d->settings->getSettings(Settings::UpsCommType).toInt();
-    d->openLink(type, d->comPortName);
-    d->portScanTimer->start(PortScanIntervalMs);
-#endif
+    if (d->policy.followsSettings) {
+        // The poll steps open the port that the settings name when they try.
+        d->commType = type;
+        d->pollStep();
+    } else {
+        d->closeCom();
+        d->openLink(type, d->serial->chosenPort());
+    }
+    if (d->portScanTimer)
+        d->portScanTimer->start(d->pace.portScanMs);
 }
-
-#ifdef TOLVANE_SERVICE
-void DevComm::stop()
-{
-    d->stopped = true;
-    d->pollTimer->stop();
-    d->releaseUsb();
-    d->serial->close();
-    d->missedCount = 0;
-    // The save timer goes on; it writes nothing while the link is offline.
-    d->megatec->reset();
-}
-#endif
 
 UpsData *DevComm::upsData()
 {
@@ -291,20 +327,20 @@ void DevComm::onTimerSaveTimeout()
 
 void DevComm::setShutdown(bool shutdown, int time)
 {
-    if (d->commType == COM)
-        d->megatec->setShutdown(shutdown, time);
-    else
-        d->usbShutdown(shutdown, time);
+    d->transport()->send({UpsCommand::Shutdown, shutdown ? 1 : 0, time});
 }
 
 void DevComm::setSelfTest(int type, int time)
 {
-    if (d->commType == COM)
-        d->megatec->setSelfTest(type, time);
-    else
-        d->usbSelfTest(type, time);
+    d->transport()->send({UpsCommand::SelfTest, type, time});
 }
 
+void DevComm::onCOMReadyRead()
+{
+    d->serial->read();
+}
+
+// The members that only one of the programs has.
 #ifndef TOLVANE_SERVICE
 
 QVariantMap DevComm::devData() const
@@ -314,19 +350,19 @@ QVariantMap DevComm::devData() const
 
 QStringList DevComm::comPort() const
 {
-    return d->comPortList();
+    return d->serial->portList();
 }
 
 QString DevComm::usbVersion() const
 {
-    return d->usbVersion;
+    return d->usb->version();
 }
 
 void DevComm::setSaveCycle(unsigned int sec)
 {
     if (sec < MinSaveCycle || sec > MaxSaveCycle) {
-        qWarning() << "DevComm: save cycle" << sec << "refused: it must lie between" << MinSaveCycle << "and"
-                   << MaxSaveCycle << "seconds";
+        qCWarning(lcDevComm) << "save cycle" << sec << "refused: it must lie between" << MinSaveCycle << "and"
+                             << MaxSaveCycle << "seconds";
         return;
     }
     d->saveCycle = sec;
@@ -337,20 +373,21 @@ void DevComm::setSaveCycle(unsigned int sec)
 
 bool DevComm::openDevice(int type, const QString &devName)
 {
+    d->closeCom();
+    if (type == COM && !SerialTransport::isNoPort(devName) && devName != d->serial->chosenPort())
+        d->settings->setSettings(Settings::UpsComPort, devName);
+    d->settings->setSettings(Settings::UpsCommType, type);
     return d->openLink(type, devName);
 }
 
 bool DevComm::openDevice(int type)
 {
-    return d->openLink(type, QString());
+    return openDevice(type, QString());
 }
 
 void DevComm::setBuzzer()
 {
-    if (d->commType == COM)
-        d->megatec->setBuzzer();
-    else
-        d->usbBuzzer();
+    d->transport()->send({UpsCommand::Buzzer});
 }
 
 void DevComm::setBaud(int baud)
@@ -358,26 +395,37 @@ void DevComm::setBaud(int baud)
     if (baud == d->baud)
         return;
     if (baud <= 0) {
-        qWarning() << "DevComm: baud rate" << baud << "refused";
+        qCWarning(lcDevComm) << "baud rate" << baud << "refused";
         return;
     }
     d->baud = baud;
-    if (d->commType == USB) {
-        d->usbBaud(baud);
-        return;
-    }
-    d->settings->setSettings(Settings::UpsBaudRate, baud);
-    d->serial->setBaudRate(baud, QSerialPort::AllDirections);
+    // Only a USB link leaves the stored rate and the serial line alone: the
+    // adapter takes the new rate for this run.
+    DevCommTransport *link = d->serial.get();
+    if (d->commType == USB)
+        link = d->usb.get();
+    else
+        d->settings->setSettings(Settings::UpsBaudRate, baud);
+    link->send({UpsCommand::Baud, baud});
 }
 
 void DevComm::onTimerCOMTimeout()
 {
-    d->scanPorts();
+    if (d->serial->scanPorts())
+        emit comPortChanged();
+}
+
+#else
+
+void DevComm::stop()
+{
+    d->stopped = true;
+    d->pollTimer->stop();
+    d->usb->close();
+    d->serial->close();
+    d->missedCount = 0;
+    // The save timer goes on; it writes nothing while the link is offline.
+    d->megatec->reset();
 }
 
 #endif
-
-void DevComm::onCOMReadyRead()
-{
-    d->readCom();
-}

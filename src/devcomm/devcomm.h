@@ -54,10 +54,6 @@ public:
         UsbStringModel = 20,
         UsbStringVersion = 21,
     };
-#ifndef TOLVANE_SERVICE
-    Q_ENUM(UsbReportId)
-    Q_ENUM(UsbStringIndex)
-#endif
 
     // A saveCycle outside this range (seconds) is read as DefaultSaveCycle.
     static constexpr unsigned int MinSaveCycle = 1;
@@ -67,18 +63,12 @@ public:
     static DevComm *instance();
     ~DevComm() override;
 
-    // Opens the link named by the stored type and port (and, in the desktop
-    // program, starts the 250 ms serial port scan). In the service program it
-    // polls at once; the port is opened by the poll steps with the settings
-    // read anew for each attempt, and user commands that waited while the
-    // link was stopped are dropped.
+    // Opens the link named by the stored type and port. The desktop program
+    // opens it as a choice on the settings page is opened and starts the
+    // 250 ms serial port scan; the service program polls at once, its poll
+    // steps open the port with the settings read anew for each attempt, and
+    // user commands that waited while the link was stopped are dropped.
     void start();
-#ifdef TOLVANE_SERVICE
-    // Lets go of the link (the desktop program takes it over): polling stops,
-    // the USB device and the serial port are closed and the UPS reads offline.
-    // No alarm is raised.
-    void stop();
-#endif
     UpsData *upsData();
 
     unsigned int saveCycle() const;
@@ -87,10 +77,10 @@ public:
     // Whether the UPS answers (the protocol driver's online flag).
     bool isOnline() const;
 
-    Q_INVOKABLE void setShutdown(bool shutdown, int time);
-    Q_INVOKABLE void setSelfTest(int type, int time);
-
 #ifndef TOLVANE_SERVICE
+    Q_ENUM(UsbReportId)
+    Q_ENUM(UsbStringIndex)
+
     QVariantMap devData() const;
     QStringList comPort() const;
     QString usbVersion() const;
@@ -100,8 +90,17 @@ public:
     // "None" text: no port). False when a port was named and did not open.
     Q_INVOKABLE bool openDevice(int type, const QString &devName);
     Q_INVOKABLE bool openDevice(int type);
+    Q_INVOKABLE void setShutdown(bool shutdown, int time);
+    Q_INVOKABLE void setSelfTest(int type, int time);
     Q_INVOKABLE void setBuzzer();
     Q_INVOKABLE void setBaud(int baud);
+#else
+    // Lets go of the link (the desktop program takes it over): polling stops,
+    // the USB device and the serial port are closed and the UPS reads offline.
+    // No alarm is raised.
+    void stop();
+    void setShutdown(bool shutdown, int time);
+    void setSelfTest(int type, int time);
 #endif
 
 signals:

@@ -1,175 +1,134 @@
 #pragma once
 
-// Private part of DevComm, shared by the link manager (devcomm.cpp), the serial
-// transport (devcommserial.cpp) and the USB transport (devcommusb.cpp).
+// Private part of DevComm: the link manager (devcomm.cpp) with its two
+// transports, serial (devcommserial.cpp) and USB (devcommusb.cpp).
 
 #include "devcomm/devcomm.h"
-#ifndef TOLVANE_SERVICE
-#include "devcomm/serialportscan.h"
-#endif
+#include "devcomm/devcommserial_p.h"
+#include "devcomm/devcommusb_p.h"
 
-#include <QJsonArray>
-#include <QList>
-#include <QSerialPort>
-#include <QSet>
 #include <QString>
-#include <QStringList>
+#include <QVariant>
 
-#include <initializer_list>
+#include <memory>
 
+class Alarm;
 class Megatec;
 class QTimer;
 class Settings;
-struct hid_device_;
-typedef struct hid_device_ hid_device;
 
-// Failures that would otherwise be logged on every poll step for as long as
-// they last (a port that fails each time it is opened, a string the adapter
-// never gives): each is logged when it starts and when it clears. A key tells
-// failures of one kind apart (a string index); 0 when there is one.
-class RepeatedFailures
+// Bytes kept of each identity string the USB adapter gives (fewer than its
+// UpsData field holds, so the field stays terminated).
+struct UsbStringLimits
 {
-public:
-    // True when the failure starts now: log it.
-    bool fail(int key = 0)
-    {
-        if (m_failing.contains(key))
-            return false;
-        m_failing.insert(key);
-        return true;
-    }
-    // True when a failure that was logged clears now: log that.
-    bool clear(int key = 0) { return m_failing.remove(key); }
-    // Forgets them all without a word (the device they concern is gone).
-    void forget() { m_failing.clear(); }
+    int serial;
+    int company;
+    int model;
+    int version;
+};
 
-private:
-    QSet<int> m_failing;
+// What the two programs do differently on the link, chosen once per build
+// (devcomm.cpp); everything else is the same code. Members that exist only
+// in the desktop program are reached through the pointers, null in the
+// service program.
+struct LinkPolicy
+{
+    // A lost link clears the current alarm list with this and raises
+    // "Communication lost"; null: a lost link is only marked offline.
+    void (Alarm::*clearAlarmsOnLoss)();
+    // A USB device of the table is opened when the link is made; otherwise
+    // the first poll step of a USB link looks for it.
+    bool opensUsbAtConstruction;
+    // start() resumes polling, and every attempt to open the serial port
+    // takes the port, speed and link type that the settings name at that
+    // moment; otherwise start() opens the stored link as a user's choice is
+    // opened, and the serial side keeps what it was given.
+    bool followsSettings;
+    UsbStringLimits usbStrings;
+    // The slot of the 250 ms serial port scan; null: no scan.
+    void (DevComm::*portScan)();
+    // Notifications and refreshes of what the desktop program's pages show.
+    void (DevComm::*usbVersionChanged)();
+    void (Megatec::*publishIdentity)();
+    void (Megatec::*publishRatings)();
+};
+
+// How fast the link goes: the next poll after a complete answer and after a
+// poll without one, the serial port scan, and the length of one second of
+// the save cycle. The programs keep these; tests of other things shorten them.
+struct LinkPace
+{
+    int answeredMs = 100;
+    int unansweredMs = 1500;
+    int portScanMs = 250;
+    int saveCycleUnitMs = 1000;
 };
 
 class DevCommPrivate
 {
 public:
-    explicit DevCommPrivate(DevComm *devComm);
+    // Makes the driver, the timers and both transports, reads the link's
+    // settings and starts the HID library; no timer runs yet.
+    DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy);
     ~DevCommPrivate();
 
-    // --- link manager (devcomm.cpp) ---
+    // Tests reach the pace through it.
+    static DevCommPrivate *get(DevComm *devComm) { return devComm->d; }
 
-    // Restarts the poll timer with 1500 ms and polls the current transport.
+    // The transport that commType names: serial for COM, USB for any other.
+    DevCommTransport *transport() const;
+
+    // Restarts the poll timer at the unanswered pace and polls the transport.
     void pollStep();
-    // Opens the link of `type` (openDevice and start); see DevComm::openDevice.
-    bool openLink(int type, const QString &devName);
+    // Switches the link to `type` (for COM, to the port `portName`) and polls
+    // it at once; false when a port was named and did not open.
+    bool openLink(int type, const QString &portName);
     // Closes an open serial port and declares the link lost.
     void closeCom();
-    // More than 8 serial commands went unanswered while online.
-    void setCommLost();
     // The link is lost while the transport stays (also a transport change).
     void linkLost();
-    // Desktop program: the current alarm list gives way to "Communication
-    // lost", unless the link was offline already and says so.
+    // Where the policy says so, the current alarm list gives way to
+    // "Communication lost", unless the link was offline already and says so.
     void raiseCommLost(bool wasOnline);
     // The first answer after the link was offline.
     void linkBack();
+    // A complete answer came: the next poll goes out at the answered pace.
+    void answered();
+    // A poll went without an answer: true when that makes one too many in a
+    // row while online (the link is then lost).
+    bool unansweredOneTooMany();
     void startSaveTimer();
     // Megatec::reset, and the USB side asks again for what the reset zeroed.
     void resetData();
+    // Commands queued while stop() held the link would reach the UPS late.
+    void dropCommandsHeldWhileStopped();
     static unsigned int checkedSaveCycle(const QVariant &stored);
     // Baud rate, link type and port name from the settings, and the line
     // settings of the serial port.
     void loadSerialSettings();
 
-    // --- serial transport (devcommserial.cpp) ---
-
-    void pollCom();
-    void readCom();
-    void onComError(QSerialPort::SerialPortError error);
-    // The open port failed or vanished: it is closed (desktop program: with
-    // the link lost) and the poll steps open it again once it is back.
-    void comPortFailed();
-    // Empty, or starting with the translated "None": no port chosen.
-    static bool isNoPort(const QString &name);
-    static QString noPortText();
-#ifndef TOLVANE_SERVICE
-    QStringList comPortList() const;
-    void scanPorts();
-#endif
-
-    // --- USB transport (devcommusb.cpp) ---
-
-    // At construction: library set-up, device table, first attempt to open.
-    void initUsb();
-    // In the destructor: closes the device and ends the library.
-    void closeUsb();
-    // Closes an open device and forgets it; the library stays.
-    void releaseUsb();
-    void pollUsb();
-    void loadUsbConfig();
-    void openUsb();
-    // The open device is no longer enumerated.
-    void usbGone();
-    // UpsData was zeroed: the identity strings and ratings are asked again.
-    void usbDataReset();
-    void getUsbString(int index, char *dest, int len);
-    void parseUsbReport(const unsigned char *buf, int len);
-    void parseUsbStatus(const unsigned char *buf, int len);
-    void parseUsbVersion(const unsigned char *buf, int len);
-    void parseUsbRating(const unsigned char *buf, int len);
-    void parseUsbFault(const unsigned char *buf, int len);
-    void sendUsbReport(std::initializer_list<quint8> report);
-    // Commands on a USB link; dropped while no device is open.
-    void usbSelfTest(int type, int time);
-    void usbShutdown(bool shutdown, int time);
-    void usbBuzzer();
-    void usbBaud(int baud);
+    // The desktop program's notifications and refreshes, where there are any.
+    void notify(void (DevComm::*signal)()) const;
+    void publish(void (Megatec::*refresh)()) const;
 
     DevComm *q;
+    const LinkPolicy policy;
+    LinkPace pace;
     Megatec *megatec = nullptr;
     QTimer *pollTimer = nullptr;
     QTimer *saveTimer = nullptr;
-#ifndef TOLVANE_SERVICE
+    // Only where the port list is scanned.
     QTimer *portScanTimer = nullptr;
-#endif
     Settings *settings = nullptr;
-    QSerialPort *serial = nullptr;
-    hid_device *hid = nullptr;
+    std::unique_ptr<SerialTransport> serial;
+    std::unique_ptr<UsbTransport> usb;
     int commType = 0;
+    // Polls in a row without an answer while online.
     int missedCount = 0;
     unsigned int saveCycle = 0;
     int baud = 2400;
     // The stored baud rate was unusable at the last read (warned once).
     bool baudWarned = false;
-#ifdef TOLVANE_SERVICE
     // stop() ran: user commands queued since then are dropped at start().
     bool stopped = false;
-#endif
-    quint16 vid = 0;
-    quint16 pid = 0;
-    bool usbVersionKnown = false;
-    bool ratingKnown = false;
-    QList<int> usbStringIndexes;
-#ifndef TOLVANE_SERVICE
-    QStringList comPorts;
-    SerialPortScan portScan;
-#endif
-    QString usbVersion;
-    QString comPortName;
-    QList<quint8> usbReportIds;
-    QJsonArray usbIds;
-    // Report ids already warned about (odd length or unknown) since the
-    // device was opened, so a misbehaving adapter does not flood the log.
-    QList<quint8> usbReportsWarned;
-    // The name given to the port object at the last attempt to open it.
-    QString comOpenName;
-    // The serial port is being opened (its first command goes out from a
-    // nested poll step).
-    bool comOpening = false;
-    // A status query (Q1) was written and no reply to it was taken yet.
-    bool statusAsked = false;
-    // A status query went without a reply that was taken: until one is, the
-    // replies to other commands do not count as answers, since the UPS's
-    // status is what the link is for.
-    bool statusMissed = false;
-    RepeatedFailures comFailures;
-    // By string index.
-    RepeatedFailures usbStringFailures;
 };

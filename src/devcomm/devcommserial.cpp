@@ -2,159 +2,209 @@
 // poll, handing the replies to the driver, counting unanswered commands, and
 // the list of serial ports offered on the settings page.
 
-#include "devcomm/devcomm.h"
-#include "devcomm/devcomm_p.h"
+#include "devcomm/devcommserial_p.h"
 
+#include "devcomm/devcomm_p.h"
 #include "driver/megatec/megatec.h"
+#include "log/logcategories.h"
 
 #include <QTimer>
-#include <QtDebug>
 
 #include <algorithm>
 
-namespace {
-constexpr int AnswerIntervalMs = 100;
-constexpr int PollIntervalMs = 1500;
-// The link is lost on the first command written beyond this many unanswered ones.
-constexpr int MaxMissed = 8;
-} // namespace
+SerialTransport::SerialTransport(DevCommPrivate &link) : m_link(link), m_port(new QSerialPort)
+{
+}
 
-QString DevCommPrivate::noPortText()
+SerialTransport::~SerialTransport()
+{
+    delete m_port;
+}
+
+QString SerialTransport::noPortText()
 {
     return DevComm::tr("None");
 }
 
-bool DevCommPrivate::isNoPort(const QString &name)
+bool SerialTransport::isNoPort(const QString &name)
 {
     return name.isEmpty() || name.startsWith(noPortText());
 }
 
-void DevCommPrivate::pollCom()
+void SerialTransport::setLine(int baud)
 {
-    if (!serial->isOpen()) {
-#ifdef TOLVANE_SERVICE
+    m_port->setBaudRate(baud, QSerialPort::AllDirections);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    m_port->setStopBits(QSerialPort::OneStop);
+}
+
+void SerialTransport::choosePort(const QString &name)
+{
+    if (name != m_chosen)
+        m_failures.forget(); // a failure of another port is no news of this one
+    m_chosen = name;
+}
+
+bool SerialTransport::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool SerialTransport::open()
+{
+    if (m_port->isOpen())
+        return true;
+    if (m_link.policy.followsSettings) {
         // Each attempt takes the port, speed and link type the settings name now.
-        loadSerialSettings();
-        if (commType != DevComm::COM)
-            return; // the next poll step takes the USB side
-#endif
-        if (isNoPort(comPortName))
-            return;
-        comOpenName = comPortName;
-        serial->setPortName(comPortName);
-        if (!serial->open(QIODevice::ReadWrite))
+        m_link.loadSerialSettings();
+        if (m_link.commType != DevComm::COM)
+            return false; // the next poll step takes the USB side
+    }
+    if (isNoPort(m_chosen))
+        return false;
+    m_openName = m_chosen;
+    m_port->setPortName(m_chosen);
+    return m_port->open(QIODevice::ReadWrite);
+}
+
+void SerialTransport::close()
+{
+    m_port->close();
+}
+
+void SerialTransport::poll()
+{
+    if (!m_port->isOpen()) {
+        if (!open())
             return; // tried again on the next poll step
-        statusAsked = false;
-        statusMissed = false;
-        comOpening = true;
-        pollStep(); // writes the first command
-        comOpening = false;
-        if (!serial->isOpen())
+        m_statusAsked = false;
+        m_statusMissed = false;
+        m_opening = true;
+        m_link.pollStep(); // writes the first command
+        m_opening = false;
+        if (!m_port->isOpen())
             return; // that write failed
-        startSaveTimer();
-        pollTimer->start(PollIntervalMs);
-        missedCount = 0;
-    } else if (!comOpening && comFailures.clear()) {
+        m_link.startSaveTimer();
+        m_link.pollTimer->start(m_link.pace.unansweredMs);
+        m_link.missedCount = 0;
+    } else if (!m_opening && m_failures.clear()) {
         // Open since the last poll step, and no error closed it.
-        qInfo() << "DevComm: serial port" << comOpenName << "works again";
+        qCInfo(lcDevComm) << "serial port" << m_openName << "works again";
     }
 
+    Megatec *megatec = m_link.megatec;
     // A status query still without a reply that was taken has gone unanswered.
-    if (statusAsked)
-        statusMissed = true;
+    if (m_statusAsked)
+        m_statusMissed = true;
     const QByteArray command = megatec->nextCommand();
-    statusAsked = megatec->currentCommand() == Megatec::CmdQueryBase;
-    if (serial->write(command) < 0) {
-        if (comFailures.fail())
-            qWarning() << "DevComm: writing to serial port" << comOpenName << "failed:" << serial->errorString();
-        resetData();
-        serial->close();
+    m_statusAsked = megatec->currentCommand() == Megatec::CmdQueryBase;
+    if (m_port->write(command) < 0) {
+        if (m_failures.fail())
+            qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_port->errorString();
+        m_link.resetData();
+        m_port->close();
         return;
     }
     // The command goes out now rather than from a later turn of the event
     // loop (one wakeup less per command). What cannot be written now still
     // goes out once the port can take it.
-    serial->flush();
-    if (megatec->isOnline() && ++missedCount > MaxMissed)
-        setCommLost();
+    m_port->flush();
+    if (m_link.unansweredOneTooMany())
+        m_link.linkLost();
 }
 
-void DevCommPrivate::readCom()
+void SerialTransport::read()
 {
+    Megatec *megatec = m_link.megatec;
     const bool wasOnline = megatec->isOnline();
-    if (!megatec->recvData(serial->readAll()))
+    if (!megatec->recvData(m_port->readAll()))
         return;
     if (megatec->currentCommand() == Megatec::CmdQueryBase) {
-        statusAsked = false;
-        statusMissed = false;
+        m_statusAsked = false;
+        m_statusMissed = false;
     }
     // While the status goes unanswered (no reply, or a refused one), the
     // other replies do not keep the link up: the readings would go stale.
-    if (!statusMissed)
-        missedCount = 0;
+    if (!m_statusMissed)
+        m_link.missedCount = 0;
     if (!wasOnline && megatec->isOnline())
-        linkBack();
-    pollTimer->start(AnswerIntervalMs);
+        m_link.linkBack();
+    m_link.answered();
 }
 
-void DevCommPrivate::onComError(QSerialPort::SerialPortError error)
+void SerialTransport::send(const UpsCommand &command)
+{
+    Megatec *megatec = m_link.megatec;
+    switch (command.kind) {
+    case UpsCommand::SelfTest:
+        megatec->setSelfTest(command.value, command.time);
+        break;
+    case UpsCommand::Shutdown:
+        megatec->setShutdown(command.value != 0, command.time);
+        break;
+    case UpsCommand::Buzzer:
+        megatec->setBuzzer();
+        break;
+    case UpsCommand::Baud:
+        // An open port switches at once.
+        m_port->setBaudRate(command.value, QSerialPort::AllDirections);
+        break;
+    }
+}
+
+void SerialTransport::onError(QSerialPort::SerialPortError error)
 {
     // Reading or writing failed, or the device went away (adapter unplugged,
     // pty closed): the port would report the same again and again.
-    const bool portFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-                            || error == QSerialPort::WriteError;
-    if (!portFailed || !serial->isOpen())
+    const bool failed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+                        || error == QSerialPort::WriteError;
+    if (!failed || !m_port->isOpen())
         return;
-    if (comFailures.fail())
-        qWarning() << "DevComm: serial port" << comOpenName << "failed:" << serial->errorString()
-                   << "- closed; it is opened again on each poll step";
-    comPortFailed();
+    if (m_failures.fail())
+        qCWarning(lcDevComm) << "serial port" << m_openName << "failed:" << m_port->errorString()
+                             << "- closed; it is opened again on each poll step";
+    portFailed();
 }
 
-void DevCommPrivate::comPortFailed()
+void SerialTransport::portFailed()
 {
-#ifdef TOLVANE_SERVICE
-    resetData();
-    serial->close();
-#else
-    closeCom();
+    m_link.closeCom();
     // The port comes back (the adapter is plugged in again) with no one to
     // choose it again: keep trying it at the pace of an unanswered poll.
-    pollTimer->start(PollIntervalMs);
-#endif
+    m_link.pollTimer->start(m_link.pace.unansweredMs);
 }
 
-#ifndef TOLVANE_SERVICE
-
-QStringList DevCommPrivate::comPortList() const
+QStringList SerialTransport::portList() const
 {
-    QStringList list = comPorts;
-    if (isNoPort(comPortName)) {
+    QStringList list = m_present;
+    if (isNoPort(m_chosen)) {
         list.prepend(noPortText());
         return list;
     }
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const QString &name) { return SerialPortScan::samePort(name, comPortName); }),
+                              [this](const QString &name) { return SerialPortScan::samePort(name, m_chosen); }),
                list.end());
     list.prepend(noPortText());
-    list.prepend(comPortName);
+    list.prepend(m_chosen);
     return list;
 }
 
-void DevCommPrivate::scanPorts()
+bool SerialTransport::scanPorts()
 {
-    const QStringList ports = portScan.ports(isNoPort(comPortName) ? QString() : comPortName);
-    if (ports == comPorts)
-        return;
+    if (!m_scan)
+        m_scan = std::make_unique<SerialPortScan>();
+    const QStringList ports = m_scan->ports(isNoPort(m_chosen) ? QString() : m_chosen);
+    if (ports == m_present)
+        return false;
     bool present = false;
     for (const QString &name : ports)
-        present = present || SerialPortScan::samePort(name, comOpenName);
-    comPorts = ports;
-    if (serial->isOpen() && !present) {
-        qWarning() << "DevComm: serial port" << comOpenName << "has vanished";
-        comPortFailed();
+        present = present || SerialPortScan::samePort(name, m_openName);
+    m_present = ports;
+    if (m_port->isOpen() && !present) {
+        qCWarning(lcDevComm) << "serial port" << m_openName << "has vanished";
+        portFailed();
     }
-    emit q->comPortChanged();
+    return true;
 }
-
-#endif

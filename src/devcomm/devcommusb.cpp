@@ -3,19 +3,20 @@
 // reports, the report parsers into UpsData, and the output reports for the
 // user's commands. All library calls go through UsbHid (usbhid.h).
 
-#include "devcomm/devcomm.h"
+#include "devcomm/devcommusb_p.h"
+
 #include "devcomm/devcomm_p.h"
 #include "devcomm/usbhid.h"
 
 #include "alarm/alarm.h"
 #include "driver/megatec/megatec.h"
+#include "log/logcategories.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-#include <QtDebug>
 
 #include <cmath>
 #include <cstddef>
@@ -23,67 +24,41 @@
 
 namespace {
 
-constexpr int AnswerIntervalMs = 100;
-// The link is lost on the first failed or empty read beyond this many in a row.
-constexpr int MaxMissed = 8;
 constexpr int ReportBufferSize = 256;
 constexpr int StringBufferChars = 128;
 
 const QList<int> IdentityStrings = {DevComm::UsbStringSerial, DevComm::UsbStringCompany, DevComm::UsbStringModel,
                                     DevComm::UsbStringVersion};
 
-// Where each identity string goes in UpsData, and how many bytes of it are
-// kept (always fewer than the field holds, so the field stays terminated).
+// Where each identity string goes in UpsData, and which of the link's limits
+// says how many bytes of it are kept.
 struct StringField
 {
     int index;
     std::size_t offset;
-    std::size_t size;
-    int limit;
+    int UsbStringLimits::*limit;
 };
 
-#ifdef TOLVANE_SERVICE
-// The service writes no message about the identity strings.
-constexpr bool StringMessages = false;
 constexpr StringField StringFields[] = {
-    {DevComm::UsbStringSerial, offsetof(UpsData, sn), sizeof(UpsData::sn), 21},
-    {DevComm::UsbStringCompany, offsetof(UpsData, compName), sizeof(UpsData::compName), 15},
-    {DevComm::UsbStringModel, offsetof(UpsData, model), sizeof(UpsData::model), 10},
-    {DevComm::UsbStringVersion, offsetof(UpsData, version), sizeof(UpsData::version), 10},
+    {DevComm::UsbStringSerial, offsetof(UpsData, sn), &UsbStringLimits::serial},
+    {DevComm::UsbStringCompany, offsetof(UpsData, compName), &UsbStringLimits::company},
+    {DevComm::UsbStringModel, offsetof(UpsData, model), &UsbStringLimits::model},
+    {DevComm::UsbStringVersion, offsetof(UpsData, version), &UsbStringLimits::version},
 };
-#else
-constexpr bool StringMessages = true;
-constexpr StringField StringFields[] = {
-    {DevComm::UsbStringSerial, offsetof(UpsData, sn), sizeof(UpsData::sn), 21},
-    {DevComm::UsbStringCompany, offsetof(UpsData, compName), sizeof(UpsData::compName), 10},
-    {DevComm::UsbStringModel, offsetof(UpsData, model), sizeof(UpsData::model), 20},
-    {DevComm::UsbStringVersion, offsetof(UpsData, version), sizeof(UpsData::version), 10},
-};
-#endif
-
-constexpr bool limitsFit()
-{
-    for (const StringField &field : StringFields) {
-        if (field.limit <= 0 || std::size_t(field.limit) >= field.size)
-            return false;
-    }
-    return true;
-}
-static_assert(limitsFit(), "every identity string must leave room for its terminator");
 
 // The reports read, with their exact lengths (id byte included) and parsers.
 struct ReportParser
 {
     int id;
     int length;
-    void (DevCommPrivate::*parse)(const unsigned char *buf, int len);
+    void (UsbTransport::*parse)(const unsigned char *buf, int len);
 };
 
 const ReportParser ReportParsers[] = {
-    {DevComm::UsbReportStatus, 21, &DevCommPrivate::parseUsbStatus},
-    {DevComm::UsbReportVersion, 6, &DevCommPrivate::parseUsbVersion},
-    {DevComm::UsbReportRating, 10, &DevCommPrivate::parseUsbRating},
-    {DevComm::UsbReportFault, 29, &DevCommPrivate::parseUsbFault},
+    {DevComm::UsbReportStatus, 21, &UsbTransport::parseStatus},
+    {DevComm::UsbReportVersion, 6, &UsbTransport::parseVersion},
+    {DevComm::UsbReportRating, 10, &UsbTransport::parseRating},
+    {DevComm::UsbReportFault, 29, &UsbTransport::parseFault},
 };
 
 // Self-test report byte per test type (GlobalDataDef::SelfTestType); the
@@ -137,179 +112,171 @@ QString hexId(quint16 id)
 
 } // namespace
 
-void DevCommPrivate::initUsb()
+UsbTransport::UsbTransport(DevCommPrivate &link) : m_link(link)
 {
     if (!UsbHid::init())
-        qWarning() << "DevComm: the HID library could not start; USB devices may not open";
-    loadUsbConfig();
-    usbStringIndexes = IdentityStrings;
-#ifndef TOLVANE_SERVICE
-    openUsb();
-#endif
-    // The service leaves the device to its first poll step: when the desktop
-    // program runs as the service starts, the device is its alone.
+        qCWarning(lcDevComm) << "the HID library could not start; USB devices may not open";
+    loadTable();
+    m_stringIndexes = IdentityStrings;
+    if (m_link.policy.opensUsbAtConstruction)
+        open();
 }
 
-void DevCommPrivate::closeUsb()
+UsbTransport::~UsbTransport()
 {
-    if (hid)
-        UsbHid::close(hid);
-    hid = nullptr;
+    close();
     UsbHid::exit();
 }
 
-void DevCommPrivate::loadUsbConfig()
+void UsbTransport::loadTable()
 {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/cfg/usb.cfg");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "DevComm: cannot read the USB device table" << path << ":" << file.errorString();
+        qCWarning(lcDevComm) << "cannot read the USB device table" << path << ":" << file.errorString();
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
     if (document.isNull()) {
-        qWarning() << "DevComm: the USB device table" << path << "is not JSON:" << error.errorString();
+        qCWarning(lcDevComm) << "the USB device table" << path << "is not JSON:" << error.errorString();
         return;
     }
     const QJsonValue list = document.object().value(QStringLiteral("usb"));
-    usbIds = list.toArray();
+    m_table = list.toArray();
     if (!list.isArray())
-        qWarning() << "DevComm: the USB device table" << path << "has no \"usb\" list";
-    for (int i = 0; i < usbIds.size(); ++i) {
+        qCWarning(lcDevComm) << "the USB device table" << path << "has no \"usb\" list";
+    for (int i = 0; i < m_table.size(); ++i) {
         quint16 vendorId = 0;
         quint16 productId = 0;
-        if (!tableEntry(usbIds.at(i), &vendorId, &productId))
-            qWarning() << "DevComm: USB device table entry" << i
-                       << "is not a pair of non-zero vendor and product ids; skipped";
+        if (!tableEntry(m_table.at(i), &vendorId, &productId))
+            qCWarning(lcDevComm) << "USB device table entry" << i
+                                 << "is not a pair of non-zero vendor and product ids; skipped";
     }
 }
 
-void DevCommPrivate::openUsb()
+bool UsbTransport::open()
 {
-    for (const QJsonValue &entry : qAsConst(usbIds)) {
+    if (m_hid)
+        return true;
+    for (const QJsonValue &entry : qAsConst(m_table)) {
         quint16 vendorId = 0;
         quint16 productId = 0;
         if (!tableEntry(entry, &vendorId, &productId))
             continue;
-        hid = UsbHid::open(vendorId, productId);
-        if (hid) {
-            vid = vendorId;
-            pid = productId;
-            usbReportsWarned.clear();
-            usbStringFailures.forget();
-            qInfo().noquote() << "DevComm: USB device" << hexId(vid) + ':' + hexId(pid) << "opened";
-            return;
+        m_hid = UsbHid::open(vendorId, productId);
+        if (m_hid) {
+            m_vid = vendorId;
+            m_pid = productId;
+            m_reportsWarned.clear();
+            m_stringFailures.forget();
+            qCInfo(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "opened";
+            return true;
         }
     }
+    return false;
 }
 
-void DevCommPrivate::releaseUsb()
+void UsbTransport::close()
 {
-    if (hid)
-        UsbHid::close(hid);
-    hid = nullptr;
+    if (m_hid)
+        UsbHid::close(m_hid);
+    m_hid = nullptr;
 }
 
-void DevCommPrivate::pollUsb()
+void UsbTransport::poll()
 {
-    if (!hid) {
-        openUsb();
-        if (!hid)
-            return;
-    }
+    if (!open())
+        return;
 
-    if (!usbStringIndexes.isEmpty()) {
-        const int index = usbStringIndexes.first();
+    if (!m_stringIndexes.isEmpty()) {
+        const int index = m_stringIndexes.first();
         for (const StringField &field : StringFields) {
             if (field.index == index) {
-                getUsbString(index, reinterpret_cast<char *>(megatec->upsData()) + field.offset, field.limit);
+                readString(index, reinterpret_cast<char *>(m_link.megatec->upsData()) + field.offset,
+                           m_link.policy.usbStrings.*field.limit);
                 break;
             }
         }
     }
 
-    if (usbReportIds.isEmpty()) {
-        if (!usbVersionKnown)
-            usbReportIds << DevComm::UsbReportVersion;
-        if (!ratingKnown)
-            usbReportIds << DevComm::UsbReportRating;
-        usbReportIds << DevComm::UsbReportStatus << DevComm::UsbReportFault;
+    if (m_reportIds.isEmpty()) {
+        if (!m_versionKnown)
+            m_reportIds << DevComm::UsbReportVersion;
+        if (!m_ratingKnown)
+            m_reportIds << DevComm::UsbReportRating;
+        m_reportIds << DevComm::UsbReportStatus << DevComm::UsbReportFault;
     }
 
     unsigned char buf[ReportBufferSize] = {};
-    buf[0] = usbReportIds.takeFirst();
-    const int read = UsbHid::getFeatureReport(hid, buf, sizeof buf);
+    buf[0] = m_reportIds.takeFirst();
+    const int read = UsbHid::getFeatureReport(m_hid, buf, sizeof buf);
     if (read > 0) {
-        missedCount = 0;
-        parseUsbReport(buf, qMin(read, ReportBufferSize));
-        pollTimer->start(AnswerIntervalMs);
+        m_link.missedCount = 0;
+        parseReport(buf, qMin(read, ReportBufferSize));
+        m_link.answered();
         return;
     }
-    if (read < 0 && !UsbHid::isPresent(vid, pid)) {
-        usbGone();
+    if (read < 0 && !UsbHid::isPresent(m_vid, m_pid)) {
+        gone();
         return;
     }
     // A failed read of a listed device, or an empty one: an adapter that
     // keeps doing this while online has stopped talking.
-    if (megatec->isOnline() && ++missedCount > MaxMissed) {
-        qWarning() << "DevComm: the USB device answered none of the last" << MaxMissed + 1 << "reads";
-        linkLost();
+    if (m_link.unansweredOneTooMany()) {
+        qCWarning(lcDevComm) << "the USB device answered none of the last" << m_link.missedCount << "reads";
+        m_link.linkLost();
     }
 }
 
-void DevCommPrivate::usbGone()
+void UsbTransport::gone()
 {
-    qWarning().noquote() << "DevComm: USB device" << hexId(vid) + ':' + hexId(pid) << "is gone";
-    UsbHid::close(hid);
-    usbVersion.clear();
-    hid = nullptr;
-    usbVersionKnown = false;
-    ratingKnown = false;
-    usbStringIndexes = IdentityStrings;
-    linkLost();
-#ifndef TOLVANE_SERVICE
-    emit q->usbVersionChanged();
-#endif
+    qCWarning(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "is gone";
+    UsbHid::close(m_hid);
+    m_version.clear();
+    m_hid = nullptr;
+    m_versionKnown = false;
+    m_ratingKnown = false;
+    m_stringIndexes = IdentityStrings;
+    m_link.linkLost();
+    m_link.notify(m_link.policy.usbVersionChanged);
 }
 
-void DevCommPrivate::usbDataReset()
+void UsbTransport::forgetData()
 {
-    ratingKnown = false;
-    usbStringIndexes = IdentityStrings;
+    m_ratingKnown = false;
+    m_stringIndexes = IdentityStrings;
 }
 
-void DevCommPrivate::getUsbString(int index, char *dest, int len)
+void UsbTransport::readString(int index, char *dest, int len)
 {
     wchar_t text[StringBufferChars] = {};
-    const int result = UsbHid::getIndexedString(hid, index, text, StringBufferChars);
+    const int result = UsbHid::getIndexedString(m_hid, index, text, StringBufferChars);
     // A string that fills the buffer need not come back terminated.
     text[StringBufferChars - 1] = L'\0';
     if (result == 0) {
         const QByteArray bytes = QString::fromWCharArray(text).toLocal8Bit();
         if (bytes.isEmpty()) {
             // Asked again later; the strings behind it are read first.
-            usbStringIndexes.removeOne(index);
-            usbStringIndexes.append(index);
+            m_stringIndexes.removeOne(index);
+            m_stringIndexes.append(index);
             return;
         }
         const int count = qMin(len, bytes.size());
         std::memcpy(dest, bytes.constData(), std::size_t(count));
         std::memset(dest + count, 0, std::size_t(len - count));
-        if (StringMessages && usbStringFailures.clear(index))
-            qDebug() << "Get index" << index << "string read again";
-    } else if (StringMessages && usbStringFailures.fail(index)) {
+        if (m_stringFailures.clear(index))
+            qCDebug(lcDevComm) << "Get index" << index << "string read again";
+    } else if (m_stringFailures.fail(index)) {
         // Asked again after every reset of the data: logged once until it is read.
-        qDebug() << "Get index" << index << "string failed!";
+        qCDebug(lcDevComm) << "Get index" << index << "string failed!";
     }
-    usbStringIndexes.removeOne(index);
-#ifndef TOLVANE_SERVICE
-    megatec->updateDevInfo();
-#endif
+    m_stringIndexes.removeOne(index);
+    m_link.publish(m_link.policy.publishIdentity);
 }
 
-void DevCommPrivate::parseUsbReport(const unsigned char *buf, int len)
+void UsbTransport::parseReport(const unsigned char *buf, int len)
 {
     const quint8 id = buf[0];
     for (const ReportParser &parser : ReportParsers) {
@@ -317,23 +284,24 @@ void DevCommPrivate::parseUsbReport(const unsigned char *buf, int len)
             continue;
         if (len == parser.length) {
             (this->*parser.parse)(buf, len);
-        } else if (!usbReportsWarned.contains(id)) {
-            usbReportsWarned << id;
-            qWarning() << "DevComm: USB report" << id << "ignored: it has" << len << "bytes instead of"
-                       << parser.length;
+        } else if (!m_reportsWarned.contains(id)) {
+            m_reportsWarned << id;
+            qCWarning(lcDevComm) << "USB report" << id << "ignored: it has" << len << "bytes instead of"
+                                 << parser.length;
         }
         return;
     }
-    if (!usbReportsWarned.contains(id)) {
-        usbReportsWarned << id;
-        qWarning() << "DevComm: unknown USB report" << id << "ignored";
+    if (!m_reportsWarned.contains(id)) {
+        m_reportsWarned << id;
+        qCWarning(lcDevComm) << "unknown USB report" << id << "ignored";
     }
 }
 
-void DevCommPrivate::parseUsbStatus(const unsigned char *buf, int len)
+void UsbTransport::parseStatus(const unsigned char *buf, int len)
 {
     if (len != 21)
         return;
+    Megatec *megatec = m_link.megatec;
     UpsData *data = megatec->upsData();
     data->inputVol = le16(buf + 1) / 10.0f;
     data->inputFaultVol = le16(buf + 3) / 10.0f;
@@ -348,7 +316,7 @@ void DevCommPrivate::parseUsbStatus(const unsigned char *buf, int len)
 
     if (word & 0x0001) {
         // The adapter has lost the UPS. The other current alarms stay.
-        resetData();
+        m_link.resetData();
         Alarm::instance()->addAlarm(Alarm::CommLost);
         return;
     }
@@ -357,50 +325,69 @@ void DevCommPrivate::parseUsbStatus(const unsigned char *buf, int len)
     megatec->updateData();
     if (!megatec->isOnline()) {
         megatec->setOnline(true);
-        linkBack();
+        m_link.linkBack();
     }
     emit megatec->dataChanged();
 }
 
-void DevCommPrivate::parseUsbVersion(const unsigned char *buf, int)
+void UsbTransport::parseVersion(const unsigned char *buf, int)
 {
-    usbVersion = QStringLiteral("v%1.%2.%3").arg(buf[1]).arg(buf[2]).arg(buf[3]);
-#ifndef TOLVANE_SERVICE
-    emit q->usbVersionChanged();
-#endif
-    usbVersionKnown = true;
+    m_version = QStringLiteral("v%1.%2.%3").arg(buf[1]).arg(buf[2]).arg(buf[3]);
+    m_link.notify(m_link.policy.usbVersionChanged);
+    m_versionKnown = true;
 }
 
-void DevCommPrivate::parseUsbRating(const unsigned char *buf, int)
+void UsbTransport::parseRating(const unsigned char *buf, int)
 {
-    UpsData *data = megatec->upsData();
+    UpsData *data = m_link.megatec->upsData();
     data->ratingOutputVol = le16(buf + 1) / 10.0f;
     data->ratingBattVol = le16(buf + 3) / 100.0f;
     data->ratingCurrent = le16(buf + 5);
     data->ratingFreq = le16(buf + 7) / 10.0f;
-#ifndef TOLVANE_SERVICE
-    megatec->updateRatingInfo();
-#endif
-    ratingKnown = true;
+    m_link.publish(m_link.policy.publishRatings);
+    m_ratingKnown = true;
 }
 
-void DevCommPrivate::parseUsbFault(const unsigned char *buf, int)
+void UsbTransport::parseFault(const unsigned char *buf, int)
 {
     quint16 words[Megatec::FaultWordCount];
     for (int i = 0; i < Megatec::FaultWordCount; ++i)
         words[i] = le16(buf + 2 + 2 * i);
-    megatec->updateFaultBits(buf[1], words);
+    m_link.megatec->updateFaultBits(buf[1], words);
 }
 
-void DevCommPrivate::sendUsbReport(std::initializer_list<quint8> report)
+void UsbTransport::send(const UpsCommand &command)
 {
-    if (!hid)
-        return; // no device: the command is dropped
-    if (UsbHid::sendFeatureReport(hid, report.begin(), report.size()) < 0)
-        qWarning() << "DevComm: the USB device refused report" << *report.begin();
+    switch (command.kind) {
+    case UpsCommand::SelfTest:
+        sendSelfTest(command.value, command.time);
+        break;
+    case UpsCommand::Shutdown:
+        sendShutdown(command.value != 0, command.time);
+        break;
+    case UpsCommand::Buzzer: {
+        const bool beeperOn = m_link.megatec->upsData()->status & Megatec::StatusBeeper;
+        sendReport({DevComm::UsbReportBuzzer, quint8(beeperOn ? 1 : 2)});
+        break;
+    }
+    case UpsCommand::Baud: {
+        const quint32 value = quint32(command.value);
+        sendReport({DevComm::UsbReportBaud, quint8(value >> 24), quint8(value >> 16), quint8(value >> 8),
+                    quint8(value)});
+        break;
+    }
+    }
 }
 
-void DevCommPrivate::usbSelfTest(int type, int time)
+void UsbTransport::sendReport(std::initializer_list<quint8> report)
+{
+    if (!m_hid)
+        return; // no device: the command is dropped
+    if (UsbHid::sendFeatureReport(m_hid, report.begin(), report.size()) < 0)
+        qCWarning(lcDevComm) << "the USB device refused report" << *report.begin();
+}
+
+void UsbTransport::sendSelfTest(int type, int time)
 {
     quint8 code = 0;
     for (const SelfTestCode &entry : SelfTestCodes) {
@@ -409,39 +396,27 @@ void DevCommPrivate::usbSelfTest(int type, int time)
     }
     if (type == SelfTestCustom) {
         if (time < CustomMinutesMin || time > CustomMinutesMax) {
-            qWarning() << "DevComm: self-test of" << time << "minutes refused: it must last" << CustomMinutesMin
-                       << "to" << CustomMinutesMax << "minutes";
+            qCWarning(lcDevComm) << "self-test of" << time << "minutes refused: it must last" << CustomMinutesMin
+                                 << "to" << CustomMinutesMax << "minutes";
             return;
         }
         code = quint8(time + 3);
     }
     if (code == 0)
         return;
-    sendUsbReport({DevComm::UsbReportSelfTest, code});
+    sendReport({DevComm::UsbReportSelfTest, code});
 }
 
-void DevCommPrivate::usbShutdown(bool shutdown, int time)
+void UsbTransport::sendShutdown(bool shutdown, int time)
 {
     quint8 code = 0;
     if (shutdown) {
         // time + 1 must fit the byte; 0 would read as "cancel".
         if (time < 0 || time > 254) {
-            qWarning() << "DevComm: UPS output off after" << time << "minutes refused: the USB report holds 0 to 254";
+            qCWarning(lcDevComm) << "UPS output off after" << time << "minutes refused: the USB report holds 0 to 254";
             return;
         }
         code = quint8(time + 1);
     }
-    sendUsbReport({DevComm::UsbReportShutdown, code});
-}
-
-void DevCommPrivate::usbBuzzer()
-{
-    const bool beeperOn = megatec->upsData()->status & Megatec::StatusBeeper;
-    sendUsbReport({DevComm::UsbReportBuzzer, quint8(beeperOn ? 1 : 2)});
-}
-
-void DevCommPrivate::usbBaud(int baud)
-{
-    const quint32 value = quint32(baud);
-    sendUsbReport({DevComm::UsbReportBaud, quint8(value >> 24), quint8(value >> 16), quint8(value >> 8), quint8(value)});
+    sendReport({DevComm::UsbReportShutdown, code});
 }

@@ -1,7 +1,8 @@
 #include "devcomm/serialportscan.h"
 
+#include "log/logcategories.h"
+
 #include <QSerialPortInfo>
-#include <QtDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -107,13 +108,13 @@ SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(
     // stands in for the watch.
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0) {
-        qWarning() << "SerialPortScan: no inotify (" << strerror(errno) << "): comparing device folders instead";
+        qCWarning(lcDevComm) << "no inotify (" << strerror(errno) << "): comparing device folders instead";
         return;
     }
     for (int i = 0; i < m_folders.size(); ++i) {
         if (inotify_add_watch(m_inotify, m_folders.at(i).constData(), WatchedEvents) < 0 && i == 0) {
-            qWarning() << "SerialPortScan: cannot watch" << m_folders.at(i) << "(" << strerror(errno)
-                       << "): comparing device folders instead";
+            qCWarning(lcDevComm) << "cannot watch" << m_folders.at(i) << "(" << strerror(errno)
+                                 << "): comparing device folders instead";
             close(m_inotify);
             m_inotify = -1;
             return;

@@ -14,9 +14,14 @@
 
 #include "common/dataroot.h"
 #include "common/testsupport.h"
+#include "models/listmodelemailuser.h"
 #include "qmlregistration/qmlregistration.h"
+#include "serviceemail/serviceemail.h"
+#include "servicescheduletask/listmodelscheduletask.h"
+#include "servicescheduletask/servicescheduletask.h"
 
 #include <QApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QtQuickTest>
@@ -44,6 +49,21 @@ inline void countWarnings(QQmlEngine *engine)
 {
     QObject::connect(engine, &QQmlEngine::warnings, engine,
                      [](const QList<QQmlError> &list) { warnings() += list.size(); });
+}
+
+// The context properties the desktop program's view sets, for a runner that
+// owns the window itself (the documents must cope with none) and whose program
+// folder is appDir.
+inline void setProgramContext(QQmlEngine *engine, ServiceScheduleTask *scheduler, const QString &appDir)
+{
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
+    context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
+    context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
+    context->setContextProperty(QStringLiteral("listModelScheduleTask"), scheduler->model());
+    context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
+    context->setContextProperty(QStringLiteral("window"), QVariant::fromValue<QObject *>(nullptr));
+    context->setContextProperty(QStringLiteral("appDir"), appDir);
 }
 
 inline int finish(int failures)

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QThread>
+#include <QTimer>
 #include <QtDebug>
 
 #include <time.h>
@@ -237,12 +239,74 @@ bool UpsSimulator::clearLog()
 
 bool UpsSimulator::waitForCommands(int count, int timeoutMs)
 {
+    return waitUntil([&] { return commands().size() >= count; }, timeoutMs);
+}
+
+QList<QByteArray> UpsSimulator::outcomes() const
+{
+    QList<QByteArray> result;
+    int next = 0; // the first command still without an outcome
+    for (const Entry &entry : log()) {
+        if (entry.kind == "cmd")
+            result.append(QByteArray());
+        else if (next < result.size())
+            result[next++] = entry.kind;
+    }
+    return result;
+}
+
+bool UpsSimulator::waitUntilDealtWith(int count, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const QList<QByteArray> list = outcomes();
+            return list.size() >= count && (list.isEmpty() || !list.constLast().isEmpty());
+        },
+        timeoutMs);
+}
+
+bool UpsSimulator::waitPastAnswered(const QByteArray &command, int timeoutMs)
+{
+    const double since = now();
+    return waitUntil(
+        [&] {
+            bool answered = false;
+            bool asked = false;
+            for (const Entry &entry : log()) {
+                if (entry.time < since)
+                    continue;
+                if (entry.kind == "cmd" && answered)
+                    return true;
+                if (entry.kind == "cmd")
+                    asked = entry.text == command;
+                else if (entry.kind == "reply" && asked)
+                    answered = true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool UpsSimulator::isOpenHere() const
+{
+    const QString device = QFileInfo(portName()).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+            return true;
+    }
+    return false;
+}
+
+bool UpsSimulator::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
     QDeadlineTimer deadline(timeoutMs);
-    while (commands().size() < count) {
+    while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <functional>
+
 // A Megatec UPS on a pseudo-terminal, for tests that talk to a serial UPS.
 //
 // The simulator (tests/fixtures/upssim.py) runs as a child process. It answers
@@ -49,7 +51,9 @@ public:
     struct Entry
     {
         double time = 0;  // seconds, CLOCK_MONOTONIC
-        QByteArray kind;  // "cmd": a line from the program; "reply" ("junk" in garbage mode): a reply's last byte left
+        // "cmd": a line from the program; "reply" ("junk" in garbage mode): a
+        // reply's last byte left; "none": the line gets no reply.
+        QByteArray kind;
         QByteArray text;  // without the CR
     };
 
@@ -86,8 +90,27 @@ public:
 
     // Runs the event loop until `count` commands are logged or timeoutMs passed.
     bool waitForCommands(int count, int timeoutMs);
+    // Runs the event loop until `count` commands are logged and the simulator
+    // has dealt with each (written the last byte of its reply, or let it go
+    // unanswered); false after timeoutMs.
+    bool waitUntilDealtWith(int count, int timeoutMs = 5000);
+    // What became of each command logged, in order: "reply", "junk", "none",
+    // or empty while the simulator has not dealt with it yet.
+    QList<QByteArray> outcomes() const;
+    // Runs the event loop until the program has sent something after its
+    // next `command` was answered (so it has taken the answer); false after
+    // timeoutMs. Only commands logged from now on count.
+    bool waitPastAnswered(const QByteArray &command, int timeoutMs = 5000);
+
+    // Whether this process has the port open.
+    bool isOpenHere() const;
 
     static double now();
+
+    // Runs the event loop until `condition` holds, looking every few
+    // milliseconds (without blocking the loop in between); false when it
+    // still does not hold after timeoutMs.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 private:
     QJsonObject request(const QJsonObject &req);

@@ -7,6 +7,7 @@
 #include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
+#include "linktools.h"
 
 #include "alarm/alarm.h"
 #include "database/database.h"
@@ -25,8 +26,10 @@ public:
     // The alarm texts handed to the mail service.
     QStringList mails;
 
-    // Stores the simulator as the serial link and makes DevComm.
-    bool setUp(const QVariant &saveCycle = 1)
+    LinkPace pace;
+
+    // Stores the simulator as the serial link and makes DevComm with this pace.
+    bool setUp(const QVariant &saveCycle = 1, const LinkPace &linkPace = LinkPace())
     {
         TestSupport::openDataRoot();
         Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
@@ -37,6 +40,8 @@ public:
         settings->setSettings(Settings::UpsComPort, ups.portName());
         settings->setSettings(Settings::UpsDataSaveCycle, saveCycle);
         dev = DevComm::instance();
+        pace = linkPace;
+        LinkTools::setPace(dev, pace);
         return true;
     }
 
@@ -58,13 +63,7 @@ public:
         return dev->openDevice(DevComm::COM, ups.portName());
     }
 
-    bool waitOnline(int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!dev->isOnline() && !deadline.hasExpired())
-            QTest::qWait(20);
-        return dev->isOnline();
-    }
+    bool waitOnline(int timeoutMs = 5000) { return LinkTools::waitOnline(dev, timeoutMs); }
 
     // Online, reopening the link when it is not.
     bool online()
@@ -85,28 +84,20 @@ public:
         return count;
     }
 
-    // Runs poll steps by hand, each followed by a moment for its reply, until
-    // the link is offline or `steps` ran; the number of steps run.
-    int stepWhileOnline(int steps)
-    {
-        int step = 0;
-        for (; step < steps && dev->isOnline(); ++step) {
-            dev->onTimerPollingTimeout();
-            QTest::qWait(40);
-        }
-        return step;
-    }
+    int stepWhileOnline(int steps) { return LinkTools::stepWhileOnline(dev, ups, steps); }
 
-    // Runs poll steps by hand (each re-arms the poll timer at 1500 ms, so the
-    // timer itself stays quiet) until the link is lost, checking that it is
-    // lost on the ninth command written without a reply and not before.
-    // Returns an empty text on success, else what went wrong.
+    // Runs poll steps by hand until the link is lost, checking that it is
+    // lost on the ninth command written without a reply and not before. Call
+    // it once the simulator has stopped answering. Returns an empty text on
+    // success, else what went wrong.
     QString pollUntilLost()
     {
-        QTest::qWait(250); // a reply in flight lands, the 100 ms poll goes out
+        LinkTools::HandSteps hand(dev, ups);
+        if (!hand.ready())
+            return QStringLiteral("the link did not settle");
         for (int step = 0; step < 12 && dev->isOnline(); ++step) {
-            dev->onTimerPollingTimeout();
-            QTest::qWait(40);
+            if (!hand.poll())
+                return QStringLiteral("the simulator did not deal with the command");
             const int count = unanswered(ups.log());
             if (dev->isOnline() != (count < 9))
                 return QStringLiteral("online %1 after %2 unanswered commands").arg(dev->isOnline()).arg(count);
@@ -116,6 +107,9 @@ public:
         const int count = unanswered(ups.log());
         return count == 9 ? QString() : QStringLiteral("lost after %1 unanswered commands").arg(count);
     }
+
+    void waitSaveCycles(int cycles) { LinkTools::waitSaveCycles(dev, cycles); }
+    void waitPolls(int polls) { LinkTools::waitPolls(dev, polls); }
 
     static int rowCount(const QString &table)
     {

@@ -79,7 +79,9 @@ private slots:
         QFETCH(int, gap);
         QVERIFY(f.online());
         QVERIFY(f.ups.setPacing(delay, chunk, gap));
-        QTest::qWait(delay + 300);
+        // Two commands under the new pacing before the log that counts.
+        QVERIFY(f.ups.clearLog());
+        QVERIFY(f.ups.waitForCommands(2, 5000));
         QVERIFY(f.ups.clearLog());
         QVERIFY(f.ups.waitForCommands(6, 5000));
         const QList<UpsSimulator::Entry> log = f.ups.log();
@@ -137,6 +139,8 @@ private slots:
         QFETCH(int, a);
         QFETCH(int, b);
         QFETCH(QByteArray, wire);
+        // The pace is not what this is about (the cases above check it).
+        LinkTools::setPace(f.dev, LinkTools::quickPace());
         QVERIFY(f.online());
         QVERIFY(f.ups.set({{"status", status}, {"effects", false}}));
         QTRY_COMPARE(f.dev->devData().value("mainsFault").toInt(), status.at(0) == '1' ? 1 : 0);
@@ -158,6 +162,36 @@ private slots:
         QVERIFY2(next.contains(wire), next.join(' ').constData());
         // A command without a reply holds the next poll for 1500 ms; go on now.
         f.dev->onTimerPollingTimeout();
+    }
+
+    // What the pages reach: properties, signals, slots and invokable methods
+    // in the order the module lists them.
+    void memberLists()
+    {
+        QCOMPARE(LinkTools::metaMembers(DevComm::staticMetaObject),
+                 QStringList({"signal devDataChanged()",
+                              "signal comPortChanged()",
+                              "signal onlineChanged(bool)",
+                              "signal usbVersionChanged()",
+                              "slot onTimerPollingTimeout()",
+                              "slot onTimerSaveTimeout()",
+                              "slot onTimerCOMTimeout()",
+                              "slot onCOMReadyRead()",
+                              "method openDevice(int,QString)",
+                              "method openDevice(int)",
+                              "method setShutdown(bool,int)",
+                              "method setSelfTest(int,int)",
+                              "method setBuzzer()",
+                              "method setBaud(int)",
+                              "property saveCycle",
+                              "property baud",
+                              "property commType",
+                              "property devData",
+                              "property comPort",
+                              "property usbVersion",
+                              "enum CommunicationType",
+                              "enum UsbReportId",
+                              "enum UsbStringIndex"}));
     }
 
     void baudReachesTheLine()

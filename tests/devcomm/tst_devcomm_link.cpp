@@ -29,7 +29,7 @@ class TestDevCommLink : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(f.setUp(1));
+        QVERIFY(f.setUp(1, LinkTools::quickPace()));
         QCOMPARE(f.dev->saveCycle(), 1u);
         f.dev->start();
     }
@@ -66,10 +66,9 @@ private slots:
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
         QCOMPARE(f.alarmRows().constLast(), int(Alarm::CommLost));
 
-        // Polling goes on with the port open, every 1500 ms.
+        // Polling goes on with the port open, at the unanswered pace.
         QVERIFY(f.ups.clearLog());
-        QTest::qWait(1600);
-        QVERIFY(!f.ups.commands().isEmpty());
+        QVERIFY(f.ups.waitForCommands(1, 4 * f.pace.unansweredMs));
 
         // The first valid reply brings it back.
         QVERIFY(f.ups.setMode(UpsSimulator::Normal));
@@ -81,7 +80,7 @@ private slots:
         // row, no second mail.
         QTRY_VERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
         QCOMPARE(listed(QStringLiteral("Input voltage fault")), mainsFault);
-        QTest::qWait(300); // the fault bitmap of the same cycle
+        QVERIFY(f.ups.waitPastAnswered("A1")); // the fault bitmap
         QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommLost, Alarm::CommNormal}));
         QCOMPARE(f.mails.count(QStringLiteral("Input voltage fault")), 1);
     }
@@ -112,7 +111,7 @@ private slots:
         QCOMPARE(int(f.dev->upsData()->load), 0);
 
         TestSupport::clearTables();
-        QTest::qWait(1300); // more than a save cycle
+        f.waitSaveCycles(3);
         QCOMPARE(f.rowCount("device_data"), 0);
         QVERIFY(f.ups.clearReply("Q1"));
         QVERIFY(f.waitOnline(6000));
@@ -151,10 +150,14 @@ private slots:
         QVERIFY(f.ups.set({{"inputVol", 231.5}, {"outputVol", 229.5}, {"load", 42}, {"inputFreq", 49.9},
                            {"battVol", 26.5}, {"temperature", 33.5}}));
         QTRY_COMPARE(f.dev->upsData()->inputVol, 231.5f);
+        QElapsedTimer elapsed;
+        elapsed.start();
         TestSupport::clearTables();
-        QTest::qWait(2500);
+        QTRY_VERIFY(f.rowCount("device_data") >= 2);
+        // One row a save cycle, not more.
         const int rows = f.rowCount("device_data");
-        QVERIFY2(rows >= 2 && rows <= 3, qPrintable(QString::number(rows)));
+        const qint64 cycles = elapsed.elapsed() / (f.dev->saveCycle() * f.pace.saveCycleUnitMs);
+        QVERIFY2(rows <= cycles + 1, qPrintable(QStringLiteral("%1 rows in %2 cycles").arg(rows).arg(cycles)));
         QSqlQuery last(QStringLiteral("select inputVol, outputVol, load, inputFreq, battVol, temperature "
                                       "from device_data order by id desc limit 1"));
         QVERIFY(last.next());
@@ -169,12 +172,12 @@ private slots:
         const QString lost = f.pollUntilLost();
         QVERIFY2(lost.isEmpty(), qPrintable(lost));
         TestSupport::clearTables();
-        QTest::qWait(2200);
+        f.waitSaveCycles(3);
         QCOMPARE(f.rowCount("device_data"), 0);
 
         QVERIFY(f.ups.setMode(UpsSimulator::Normal));
         QVERIFY(f.waitOnline(6000));
-        QTRY_VERIFY_WITH_TIMEOUT(f.rowCount("device_data") >= 1, 2500);
+        QTRY_VERIFY(f.rowCount("device_data") >= 1);
     }
 
     // Mains fails and the shutdown countdown runs; the UPS goes silent and
@@ -198,6 +201,8 @@ private slots:
         QCOMPARE(started.at(0).at(0).toInt(), 60);
 
         QVERIFY(f.ups.setMode(UpsSimulator::Silent));
+        LinkTools::HandSteps hand(f.dev, f.ups); // only the steps below poll
+        QVERIFY(hand.ready());
         const QString lost = f.pollUntilLost();
         QVERIFY2(lost.isEmpty(), qPrintable(lost));
         QVERIFY(f.ups.clearLog());

@@ -17,7 +17,7 @@ class TestDevCommPorts : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(f.setUp(60));
+        QVERIFY(f.setUp(60, LinkTools::quickPace()));
         f.dev->start();
     }
 
@@ -40,7 +40,7 @@ private slots:
         QTRY_COMPARE(f.dev->comPort(), QStringList({f.none}) + system);
         QVERIFY(changed.count() >= 1);
         QVERIFY(f.ups.clearLog());
-        QTest::qWait(1600);
+        f.waitPolls(2);
         QVERIFY(f.ups.commands().isEmpty());
 
         // A named port that does not open: false, but it is the choice now.
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(f.ups.vanish());
         QVERIFY(f.ups.appear());
         QVERIFY(f.ups.clearLog());
-        QTest::qWait(1600);
+        f.waitPolls(2);
         QVERIFY(f.ups.commands().isEmpty());
         QVERIFY(f.online());
     }
@@ -104,7 +104,8 @@ private slots:
             QSKIP("the simulator cannot hang up its line here (TIOCVHANGUP needs CAP_SYS_ADMIN)");
         for (int step = 0; step < 40; ++step) {
             f.dev->onTimerPollingTimeout();
-            QTest::qWait(30);
+            // The hang-up reaches the link, which closes the port.
+            QVERIFY(UpsSimulator::waitUntil([this] { return !f.ups.isOpenHere(); }));
         }
         QVERIFY(!f.dev->isOnline());
         QVERIFY(f.ups.commands().size() >= 40);
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(Settings::instance()->getSettings(Settings::UpsCommType).toInt(), int(DevComm::USB));
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
         QVERIFY(f.ups.clearLog());
-        QTest::qWait(1600);
+        f.waitPolls(2);
         QVERIFY(f.ups.commands().isEmpty());
         QVERIFY(f.dev->openDevice(DevComm::COM, f.ups.portName()));
         QVERIFY(f.waitOnline());

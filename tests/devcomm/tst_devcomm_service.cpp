@@ -8,6 +8,7 @@
 #include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
+#include "linktools.h"
 
 #include "alarm/alarm.h"
 #include "database/database.h"
@@ -15,8 +16,6 @@
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -27,18 +26,6 @@ int rowCount(const QString &table)
 {
     QSqlQuery query(QStringLiteral("select count(*) from %1").arg(table));
     return query.next() ? query.value(0).toInt() : -1;
-}
-
-// Whether this process has the serial device behind `link` open.
-bool holdsPort(const QString &link)
-{
-    const QString device = QFileInfo(link).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
-            return true;
-    }
-    return false;
 }
 
 void storeSetting(const QString &key, const QVariant &value)
@@ -59,24 +46,8 @@ class TestDevCommService : public QObject
     DevComm *dev = nullptr;
     QStringList mails;
 
-    bool waitOnline(int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!dev->isOnline() && !deadline.hasExpired())
-            QTest::qWait(20);
-        return dev->isOnline();
-    }
-
-    // Poll steps by hand, each with a moment for its reply, until the link
-    // is offline (at most `steps`).
-    void stepWhileOnline(int steps)
-    {
-        QTest::qWait(250); // a reply in flight lands, the 100 ms poll goes out
-        for (int step = 0; step < steps && dev->isOnline(); ++step) {
-            dev->onTimerPollingTimeout();
-            QTest::qWait(40);
-        }
-    }
+    bool waitOnline(int timeoutMs) { return LinkTools::waitOnline(dev, timeoutMs); }
+    void stepWhileOnline(int steps) { LinkTools::stepWhileOnline(dev, ups, steps); }
 
     static int alarmRows(int code)
     {
@@ -99,7 +70,17 @@ private slots:
         Database::instance()->init();
         Alarm::instance()->setMailSink([this](const QString &text) { mails << text; });
         dev = DevComm::instance();
+        LinkTools::setPace(dev, LinkTools::quickPace());
         QCOMPARE(dev->saveCycle(), 1u);
+    }
+
+    // The service's link has no properties and nothing invokable: only its
+    // signals, the slots of its timers and port, and the link type.
+    void memberLists()
+    {
+        QCOMPARE(LinkTools::metaMembers(DevComm::staticMetaObject),
+                 QStringList({"signal devDataChanged()", "signal onlineChanged(bool)", "slot onTimerPollingTimeout()",
+                              "slot onTimerSaveTimeout()", "slot onCOMReadyRead()", "enum CommunicationType"}));
     }
 
     void pollsAndSaves()
@@ -123,7 +104,7 @@ private slots:
         QVERIFY(!dev->isOnline());
         QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
         TestSupport::clearTables();
-        QTest::qWait(1500);
+        LinkTools::waitSaveCycles(dev, 3);
         QCOMPARE(rowCount("device_data"), 0);
         QVERIFY(ups.setMode(UpsSimulator::Normal));
         QVERIFY(waitOnline(6000));
@@ -146,7 +127,7 @@ private slots:
         QVERIFY(ups.setMode(UpsSimulator::Normal));
         QVERIFY(waitOnline(6000));
         QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault));
-        QTest::qWait(300); // the fault bitmap of the same cycle
+        QVERIFY(ups.waitPastAnswered("A1")); // the fault bitmap
         QCOMPARE(alarmRows(Alarm::MainsFault), 1);
         QCOMPARE(mails, QStringList{"Input voltage fault"});
 
@@ -163,7 +144,7 @@ private slots:
         stepWhileOnline(20);
         QVERIFY(!dev->isOnline());
         TestSupport::clearTables();
-        QTest::qWait(1300); // more than a save cycle
+        LinkTools::waitSaveCycles(dev, 3);
         QCOMPARE(rowCount("device_data"), 0);
         QVERIFY(ups.clearReply("Q1"));
         QVERIFY(waitOnline(6000));
@@ -179,7 +160,8 @@ private slots:
             QSKIP("the simulator cannot hang up its line here (TIOCVHANGUP needs CAP_SYS_ADMIN)");
         for (int step = 0; step < 40; ++step) {
             dev->onTimerPollingTimeout();
-            QTest::qWait(30);
+            // The hang-up reaches the link, which closes the port.
+            QVERIFY(UpsSimulator::waitUntil([this] { return !ups.isOpenHere(); }));
         }
         QVERIFY(!dev->isOnline());
         QVERIFY(ups.commands().size() >= 40);
@@ -205,7 +187,7 @@ private slots:
     void stopLetsGoWithoutAlarm()
     {
         QVERIFY(waitOnline(6000));
-        QVERIFY(holdsPort(ups.portName()));
+        QVERIFY(ups.isOpenHere());
         const QList<int> alarmsBefore = Alarm::instance()->alarmCodes();
         QSignalSpy online(dev, &DevComm::onlineChanged);
         QSignalSpy data(dev, &DevComm::devDataChanged);
@@ -215,14 +197,14 @@ private slots:
         QCOMPARE(online.count(), 1);
         QCOMPARE(online.at(0).at(0).toBool(), false);
         QCOMPARE(data.count(), 1);
-        QVERIFY(!holdsPort(ups.portName()));
+        QVERIFY(!ups.isOpenHere());
         QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
         QCOMPARE(Alarm::instance()->alarmCodes(), alarmsBefore);
 
         // Nothing is written to the UPS or to the readings while stopped.
         QVERIFY(ups.clearLog());
         TestSupport::clearTables();
-        QTest::qWait(1700);
+        LinkTools::waitPolls(dev, 2);
         QVERIFY(ups.commands().isEmpty());
         QCOMPARE(rowCount("device_data"), 0);
         QCOMPARE(rowCount("alarm"), 0);
@@ -245,7 +227,7 @@ private slots:
         // A command given while the link runs goes out.
         dev->setSelfTest(2, 0);
         QTRY_VERIFY_WITH_TIMEOUT(ups.commands().contains("T"), 3000);
-        QVERIFY(holdsPort(ups.portName()));
+        QVERIFY(ups.isOpenHere());
     }
 
     // The port named in the settings when the link starts again is the one
@@ -259,8 +241,8 @@ private slots:
         QVERIFY(ups.clearLog());
         dev->start();
         QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
-        QVERIFY(holdsPort(other.portName()));
-        QVERIFY(!holdsPort(ups.portName()));
+        QVERIFY(other.isOpenHere());
+        QVERIFY(!ups.isOpenHere());
         QVERIFY(ups.commands().isEmpty());
         QVERIFY(!other.commands().isEmpty());
 
@@ -268,7 +250,7 @@ private slots:
         storeSetting("ups/comPort", ups.portName());
         dev->start();
         QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
-        QVERIFY(holdsPort(ups.portName()));
+        QVERIFY(ups.isOpenHere());
     }
 
     // Mains fails and the shutdown countdown runs; the UPS goes silent and
@@ -291,14 +273,18 @@ private slots:
         QCOMPARE(started.at(0).at(0).toInt(), 60);
 
         QVERIFY(ups.setMode(UpsSimulator::Silent));
-        stepWhileOnline(12);
-        QVERIFY(!dev->isOnline());
-        QVERIFY(ups.clearLog());
-        for (int tick = 0; tick < 60; ++tick)
-            shutdown.onTimerTimeout();
-        dev->onTimerPollingTimeout();
-        dev->onTimerPollingTimeout();
-        QTRY_COMPARE(ups.commands(), (QList<QByteArray>{"S01", "S01"}));
+        {
+            LinkTools::HandSteps hand(dev, ups); // only the steps below poll
+            QVERIFY(hand.ready());
+            hand.pollWhileOnline(12);
+            QVERIFY(!dev->isOnline());
+            QVERIFY(ups.clearLog());
+            for (int tick = 0; tick < 60; ++tick)
+                shutdown.onTimerTimeout();
+            dev->onTimerPollingTimeout();
+            dev->onTimerPollingTimeout();
+            QTRY_COMPARE(ups.commands(), (QList<QByteArray>{"S01", "S01"}));
+        }
 
         QVERIFY(ups.set({{"status", "00001000"}}));
         QVERIFY(ups.setMode(UpsSimulator::Normal));

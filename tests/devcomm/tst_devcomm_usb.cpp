@@ -447,6 +447,21 @@ private slots:
         QCOMPARE(FakeHid::sentReports(), sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{QByteArray::fromHex(sent)});
     }
 
+    // The link's messages come under its category, which switches them, with
+    // no name typed into the text.
+    void messagesComeUnderTheLinkCategory()
+    {
+        QVERIFY(bringOnline());
+        MessageCatcher log;
+        dev->setSelfTest(4, 0); // refused, with a warning
+        QCOMPARE(log.texts().filter("refused"),
+                 QStringList{"self-test of 0 minutes refused: it must last 1 to 99 minutes"});
+        QLoggingCategory::setFilterRules(QStringLiteral("DevComm.warning=false"));
+        dev->setSelfTest(4, 0);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(log.texts().filter("refused").size(), 1);
+    }
+
     void baudReport()
     {
         QVERIFY(bringOnline());
@@ -471,9 +486,8 @@ private slots:
         TestSupport::clearTables();
         FakeHid::clearCalls();
         dev->openDevice(DevComm::USB); // one poll step now, then the timer
-        QTest::qWait(1250);
+        QVERIFY(QTest::qWaitFor([] { return FakeHid::calls("get").size() >= 8; }, 2500));
         const QList<FakeHid::Call> gets = FakeHid::calls("get");
-        QVERIFY2(gets.size() >= 8, qPrintable(QString::number(gets.size())));
         for (int i = 1; i < gets.size(); ++i) {
             const qint64 gap = gets.at(i).msecs - gets.at(i - 1).msecs;
             QVERIFY2(gap >= 95 && gap < 400, qPrintable(QString::number(gap)));

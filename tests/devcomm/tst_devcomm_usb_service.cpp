@@ -4,6 +4,7 @@
 // "Communication lost", the commands of the scheduler and the shutdown
 // service, and the device let go and taken again when the link stops and
 // starts.
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "usbfixture.h"
 
@@ -13,6 +14,7 @@
 #include "driver/megatec/megatec.h"
 #include "settings/settings.h"
 
+#include <QLoggingCategory>
 #include <QSettings>
 #include <cstring>
 
@@ -137,6 +139,24 @@ private slots:
         QCOMPARE(reads().filter(QRegularExpression("^s")), QStringList());
         QVERIFY(!reads().contains("r100") && !reads().contains("r101"));
         QVERIFY(FakeHid::sentReports().isEmpty());
+    }
+
+    // The service writes the link's debug lines only when the logging rules
+    // ask for them.
+    void debugLinesOnRequest()
+    {
+        FakeHid::setStringError(18);
+        FakeHid::setStringError(20);
+        FakeHid::setReport(1, statusReport(0x0001)); // the data are reset: the strings are asked again
+        poll(1);
+        FakeHid::setReport(1, statusReport(0));
+        MessageCatcher log;
+        QLoggingCategory::setFilterRules(QStringLiteral("DevComm.debug=true"));
+        poll(2); // strings 17 and 18
+        QLoggingCategory::setFilterRules(QString());
+        poll(2); // strings 20 and 21
+        QCOMPARE(log.texts().filter("string failed!"), QStringList{"Get index 18 string failed!"});
+        scriptHealthy();
     }
 
 private:

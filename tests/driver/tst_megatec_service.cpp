@@ -1,11 +1,13 @@
 #include "alarm/alarm.h"
 #include "common/dataroot.h"
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
 #include "settings/settings.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -68,6 +70,21 @@ private slots:
         m.reset();
         QCOMPARE(online.count(), 2);
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
+    }
+
+    // The service writes the driver's debug lines only when the logging
+    // rules ask for them.
+    void debugLinesOnRequest()
+    {
+        Megatec m;
+        m.setClock([this] { return now; });
+        MessageCatcher log;
+        QLoggingCategory::setFilterRules(QStringLiteral("Megatec.debug=true"));
+        QVERIFY(q1(m, "00000100", "030"));
+        QLoggingCategory::setFilterRules(QString());
+        now = now.addSecs(1);
+        QVERIFY(q1(m, "00000000", "030"));
+        QCOMPARE(log.texts().filter("self-test log"), QStringList{"start self-test log"});
     }
 
     void offersNoLiveData()

@@ -64,16 +64,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QmlTestMain::countWarnings(engine);
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
-        context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
-        context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
-        context->setContextProperty(QStringLiteral("listModelScheduleTask"), m_scheduler->model());
-        context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
-        // The test runner owns the window; documents must cope with none.
-        context->setContextProperty(QStringLiteral("window"), QVariant::fromValue<QObject *>(nullptr));
-        context->setContextProperty(QStringLiteral("appDir"), QCoreApplication::applicationDirPath());
-        context->setContextProperty(QStringLiteral("upsSimulator"), &m_ups);
+        QmlTestMain::setProgramContext(engine, m_scheduler.get(), QCoreApplication::applicationDirPath());
+        engine->rootContext()->setContextProperty(QStringLiteral("upsSimulator"), &m_ups);
     }
 
     void cleanupTestCase() { m_scheduler.reset(); }

@@ -205,14 +205,8 @@ public slots:
     {
         QmlTestMain::countWarnings(engine);
         Translator::instance()->setEngine(engine);
+        QmlTestMain::setProgramContext(engine, m_scheduler.get(), QStringLiteral(TOLVANE_BIN_DIR));
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
-        context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
-        context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
-        context->setContextProperty(QStringLiteral("listModelScheduleTask"), m_scheduler->model());
-        context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
-        context->setContextProperty(QStringLiteral("window"), QVariant::fromValue<QObject *>(nullptr));
-        context->setContextProperty(QStringLiteral("appDir"), QStringLiteral(TOLVANE_BIN_DIR));
         context->setContextProperty(QStringLiteral("look"), &m_look);
         context->setContextProperty(QStringLiteral("upsPort"), m_ups.portName());
         context->setContextProperty(QStringLiteral("lookLanguage"), qEnvironmentVariableIntValue("TOLVANE_LOOK_LANGUAGE"));

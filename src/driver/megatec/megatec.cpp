@@ -2,6 +2,7 @@
 
 #include "alarm/alarm.h"
 #include "database/database.h"
+#include "log/logcategories.h"
 #include "settings/settings.h"
 
 #include <QFile>
@@ -21,7 +22,15 @@ namespace {
 
 constexpr int rxSize = 128;
 constexpr char CR = '\r';
-[[maybe_unused]] constexpr int historySize = 60;
+constexpr int historySize = 60;
+
+// The desktop program keeps the live data map and the voltage histories that
+// its pages show; the service program has no pages and keeps none.
+#ifdef TOLVANE_SERVICE
+constexpr bool KeepsLiveData = false;
+#else
+constexpr bool KeepsLiveData = true;
+#endif
 
 struct QueuedCommand
 {
@@ -137,6 +146,12 @@ public:
     bool parseSerialNumber(const QByteArray &line);
 
     void estimateBattery();
+
+    // The live data map, where the program keeps one: values, histories and
+    // status bits; ratings; identity; the online flag.
+    void refreshValues();
+    void refreshRatings();
+    void refreshIdentity();
     void setDevOnline(bool value);
 
     void startLogSelfTest();
@@ -171,11 +186,9 @@ public:
     bool selfTestSampling = false;
     qint64 selfTestStart = 0;
     qint64 lastSampleTime = -1;
-#ifndef TOLVANE_SERVICE
     QVariantMap devData;
     QVariantList outputVolList;
     QVariantList inputVolList;
-#endif
     QVector<SelfTestSample> selfTestSamples;
     QList<QueuedCommand> commandQueue;
     UpsData upsData;
@@ -348,7 +361,7 @@ bool MegatecPrivate::parseStatus(const QByteArray &line)
     // fault that is still there.
     const QByteArray &bits = fields.at(7);
     if (bits.size() != 8 || bits.count('0') + bits.count('1') != 8) {
-        qWarning("Megatec: status reply with a garbled status field rejected: %s", line.trimmed().constData());
+        qCWarning(lcMegatec, "status reply with a garbled status field rejected: %s", line.trimmed().constData());
         return false;
     }
 
@@ -390,9 +403,7 @@ bool MegatecPrivate::parseDevInfo(const QByteArray &line)
     }
     copyText(upsData.version, line, 28, 10);
     devInfoKnown = true;
-#ifndef TOLVANE_SERVICE
-    q->updateDevInfo();
-#endif
+    refreshIdentity();
     return true;
 }
 
@@ -406,9 +417,7 @@ bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
     upsData.ratingBattVol = toFloatField(fields.at(2));
     upsData.ratingFreq = toFloatField(fields.at(3));
     ratingKnown = true;
-#ifndef TOLVANE_SERVICE
-    q->updateRatingInfo();
-#endif
+    refreshRatings();
     return true;
 }
 
@@ -563,11 +572,8 @@ bool Megatec::isOnline() const
 
 void MegatecPrivate::setDevOnline(bool value)
 {
-#ifndef TOLVANE_SERVICE
-    devData.insert(QStringLiteral("devOnline"), value);
-#else
-    Q_UNUSED(value)
-#endif
+    if (KeepsLiveData)
+        devData.insert(QStringLiteral("devOnline"), value);
 }
 
 void Megatec::setOnline(bool online)
@@ -600,11 +606,9 @@ void Megatec::reset()
     // condition that ends while the link is down does not stay listed.
     Alarm::instance()->removeUpsAlarms();
 
-#ifndef TOLVANE_SERVICE
-    updateData();
-    updateRatingInfo();
-    updateDevInfo();
-#endif
+    d->refreshValues();
+    d->refreshRatings();
+    d->refreshIdentity();
 
     if (d->online) {
         d->online = false;
@@ -618,9 +622,16 @@ void Megatec::reset()
 
 void Megatec::updateData()
 {
-#ifndef TOLVANE_SERVICE
-    const UpsData &u = d->upsData;
-    QVariantMap &m = d->devData;
+    d->refreshValues();
+    d->sampleSelfTest();
+}
+
+void MegatecPrivate::refreshValues()
+{
+    if (!KeepsLiveData)
+        return;
+    const UpsData &u = upsData;
+    QVariantMap &m = devData;
     m.insert(QStringLiteral("inputVol"), u.inputVol);
     m.insert(QStringLiteral("outputVol"), u.outputVol);
     m.insert(QStringLiteral("load"), int(u.load));
@@ -630,55 +641,46 @@ void Megatec::updateData()
     m.insert(QStringLiteral("battRemainTime"), int(u.battRemainTime));
     m.insert(QStringLiteral("temperature"), u.temperature);
 
-    if (d->inputVolList.size() >= historySize) {
-        d->inputVolList.removeFirst();
-        d->outputVolList.removeFirst();
+    if (inputVolList.size() >= historySize) {
+        inputVolList.removeFirst();
+        outputVolList.removeFirst();
     }
-    d->inputVolList.append(u.inputVol);
-    d->outputVolList.append(u.outputVol);
-    m.insert(QStringLiteral("inputVolList"), d->inputVolList);
-    m.insert(QStringLiteral("outputVolList"), d->outputVolList);
+    inputVolList.append(u.inputVol);
+    outputVolList.append(u.outputVol);
+    m.insert(QStringLiteral("inputVolList"), inputVolList);
+    m.insert(QStringLiteral("outputVolList"), outputVolList);
 
     static const char *const bitKeys[8] = {"mainsFault", "battLowVol", "bypassStart", "UPSFault",
                                            "workState",  "selfTest",   "powerOff",    "buzzer"};
     for (int bit = 0; bit < 8; ++bit)
         m.insert(QLatin1String(bitKeys[bit]), int((u.status >> bit) & 1));
-#endif
-    d->sampleSelfTest();
 }
 
-#ifndef TOLVANE_SERVICE
-QVariantMap Megatec::devData() const
+void MegatecPrivate::refreshRatings()
 {
-    return d->devData;
+    if (!KeepsLiveData)
+        return;
+    devData.insert(QStringLiteral("ratingOutputVol"), upsData.ratingOutputVol);
+    devData.insert(QStringLiteral("ratingFreq"), upsData.ratingFreq);
+    devData.insert(QStringLiteral("ratingBattVol"), upsData.ratingBattVol);
+    devData.insert(QStringLiteral("ratingCurrent"), int(upsData.ratingCurrent));
 }
 
-void Megatec::updateRatingInfo()
+void MegatecPrivate::refreshIdentity()
 {
-    const UpsData &u = d->upsData;
-    d->devData.insert(QStringLiteral("ratingOutputVol"), u.ratingOutputVol);
-    d->devData.insert(QStringLiteral("ratingFreq"), u.ratingFreq);
-    d->devData.insert(QStringLiteral("ratingBattVol"), u.ratingBattVol);
-    d->devData.insert(QStringLiteral("ratingCurrent"), int(u.ratingCurrent));
+    if (!KeepsLiveData)
+        return;
+    devData.insert(QStringLiteral("compName"), textOf(upsData.compName));
+    devData.insert(QStringLiteral("UPSModel"), textOf(upsData.model));
+    devData.insert(QStringLiteral("version"), textOf(upsData.version));
+    devData.insert(QStringLiteral("sn"), textOf(upsData.sn));
 }
-
-void Megatec::updateDevInfo()
-{
-    const UpsData &u = d->upsData;
-    d->devData.insert(QStringLiteral("compName"), textOf(u.compName));
-    d->devData.insert(QStringLiteral("UPSModel"), textOf(u.model));
-    d->devData.insert(QStringLiteral("version"), textOf(u.version));
-    d->devData.insert(QStringLiteral("sn"), textOf(u.sn));
-}
-#endif
 
 // ---------------------------------------------------------------- self-test log
 
 void MegatecPrivate::startLogSelfTest()
 {
-#ifndef TOLVANE_SERVICE
-    qDebug("start self-test log");
-#endif
+    qCDebug(lcMegatec, "start self-test log");
     selfTestStart = nowSeconds();
     lastSampleTime = -1;
     selfTestSamples.clear();
@@ -702,9 +704,7 @@ void MegatecPrivate::stopLogSelfTest()
 {
     if (!selfTestLogging)
         return;
-#ifndef TOLVANE_SERVICE
-    qDebug("stop self-test log");
-#endif
+    qCDebug(lcMegatec, "stop self-test log");
     // Samples after the end of the test do not belong to it.
     selfTestSampling = false;
 
@@ -714,8 +714,8 @@ void MegatecPrivate::stopLogSelfTest()
                          + english.toString(start, QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".txt");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning("Megatec: cannot write the self-test log %s: %s", qPrintable(path),
-                 qPrintable(file.errorString()));
+        qCWarning(lcMegatec, "cannot write the self-test log %s: %s", qPrintable(path),
+                  qPrintable(file.errorString()));
         return;
     }
     QByteArray text;
@@ -754,3 +754,21 @@ void Megatec::setClock(const Clock &clock)
 {
     d->clock = clock;
 }
+
+// The live data map's members, which only the desktop program has.
+#ifndef TOLVANE_SERVICE
+QVariantMap Megatec::devData() const
+{
+    return d->devData;
+}
+
+void Megatec::updateRatingInfo()
+{
+    d->refreshRatings();
+}
+
+void Megatec::updateDevInfo()
+{
+    d->refreshIdentity();
+}
+#endif

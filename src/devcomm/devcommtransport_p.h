@@ -1,0 +1,64 @@
+#pragma once
+
+// What the link manager (devcomm.cpp) sees of a transport: the serial port
+// (devcommserial.cpp) and the USB HID device (devcommusb.cpp) each sit behind
+// DevCommTransport, and the link polls the one its type names.
+
+#include <QSet>
+
+// Failures that would otherwise be logged on every poll step for as long as
+// they last (a port that fails each time it is opened, a string the adapter
+// never gives): each is logged when it starts and when it clears. A key tells
+// failures of one kind apart (a string index); 0 when there is one.
+class RepeatedFailures
+{
+public:
+    // True when the failure starts now: log it.
+    bool fail(int key = 0)
+    {
+        if (m_failing.contains(key))
+            return false;
+        m_failing.insert(key);
+        return true;
+    }
+    // True when a failure that was logged clears now: log that.
+    bool clear(int key = 0) { return m_failing.remove(key); }
+    // Forgets them all without a word (the device they concern is gone).
+    void forget() { m_failing.clear(); }
+
+private:
+    QSet<int> m_failing;
+};
+
+// A command of the user, the scheduler or the shutdown countdown, for the
+// transport of the link to carry out: a serial link queues the Megatec
+// command, a USB link sends the feature report.
+struct UpsCommand
+{
+    enum Kind { SelfTest, Shutdown, Buzzer, Baud };
+    Kind kind;
+    // SelfTest: the GlobalDataDef::SelfTestType; Shutdown: 1 output off after
+    // `time`, 0 cancel; Baud: the rate.
+    int value = 0;
+    // Minutes (SelfTest, Shutdown).
+    int time = 0;
+};
+
+class DevCommTransport
+{
+public:
+    virtual ~DevCommTransport() = default;
+
+    // Opens the device when none is open; whether one is open afterwards.
+    virtual bool open() = 0;
+    // Lets go of the device quietly: no alarm, the values read stay.
+    virtual void close() = 0;
+    // Whether a device is open (present), or none (gone, or never found).
+    virtual bool isOpen() const = 0;
+    // The transport's part of one poll step: opens the device when needed,
+    // then asks the UPS once.
+    virtual void poll() = 0;
+    // Carries out a command; without a device a USB command is dropped, a
+    // serial one waits in the driver's queue for the port to open.
+    virtual void send(const UpsCommand &command) = 0;
+};
