@@ -119,7 +119,9 @@ void SerialTransport::read()
 {
     Megatec *megatec = m_link.megatec;
     const bool wasOnline = megatec->isOnline();
-    if (!megatec->recvData(m_port->readAll()))
+    // What the port has taken in, at its size: readAll would reserve a
+    // 16 KiB buffer for each reply of a few dozen bytes.
+    if (!megatec->recvData(m_port->read(m_port->bytesAvailable())))
         return;
     if (megatec->currentCommand() == Megatec::CmdQueryBase) {
         m_statusAsked = false;

@@ -641,6 +641,10 @@ void MegatecPrivate::refreshValues()
     m.insert(QStringLiteral("battRemainTime"), int(u.battRemainTime));
     m.insert(QStringLiteral("temperature"), u.temperature);
 
+    // The map shares the histories; without its copies they change in place
+    // instead of being copied whole on every reply.
+    m.remove(QStringLiteral("inputVolList"));
+    m.remove(QStringLiteral("outputVolList"));
     if (inputVolList.size() >= historySize) {
         inputVolList.removeFirst();
         outputVolList.removeFirst();
