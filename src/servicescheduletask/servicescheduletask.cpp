@@ -1,10 +1,12 @@
 #include "servicescheduletask/servicescheduletask.h"
 
 #include "log/logcategories.h"
+#include "platform/filewatch.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/scheduleactionrunner.h"
 #include "servicescheduletask/scheduletaskdata.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,9 +15,14 @@
 
 #include <memory>
 
+#include <sys/inotify.h>
+
 namespace {
 
 constexpr int kTickMs = 1000;
+
+// What a commit, or another file put in the database's place, does to it.
+constexpr unsigned int kDatabaseEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 
 // Self-test types of the link manager.
 constexpr int kSelfTestTenSeconds = 2;
@@ -70,6 +77,10 @@ public:
     qint64 dataVersion = -1;  // SQLite's count of commits made by other connections
     // "pragma data_version", prepared once: the tick asks every second.
     std::unique_ptr<QSqlQuery> versionQuery;
+    // Every commit writes the database file: while the watch on it reports
+    // nothing, no connection has committed and SQLite need not be asked.
+    FileWatch databaseWatch;
+    bool databaseWatched = false;
     Clock clock;
     ScheduleActionRunner *runner = nullptr;
 };
@@ -92,6 +103,11 @@ bool ServiceScheduleTaskPrivate::tableChangedElsewhere()
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
         return false;
+    if (dataVersion >= 0 && databaseWatched && !databaseWatch.takeChanges())
+        return false;
+    // Again after each change: a file put in the database's place has a watch
+    // of its own.
+    databaseWatched = databaseWatch.add(QFile::encodeName(db.databaseName()), kDatabaseEvents) >= 0;
     // A statement of a connection that was closed since is prepared anew.
     if (!versionQuery || !versionQuery->exec()) {
         versionQuery = std::make_unique<QSqlQuery>(db);
