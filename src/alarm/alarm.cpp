@@ -1,6 +1,6 @@
 #include "alarm/alarm.h"
 
-#include "alarm/beattimer.h"
+#include "platform/beattimer.h"
 #include "database/database.h"
 
 #include <QCoreApplication>

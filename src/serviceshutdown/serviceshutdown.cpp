@@ -1,6 +1,6 @@
 #include "serviceshutdown/serviceshutdown.h"
 
-#include "alarm/beattimer.h"
+#include "platform/beattimer.h"
 #include "driver/megatec/megatec.h"
 #include "platform/systempower.h"
 #include "serviceshutdown/shutdownlink.h"

@@ -1,4 +1,4 @@
-#include "alarm/beattimer.h"
+#include "platform/beattimer.h"
 
 BeatTimer::BeatTimer(int intervalMs)
     : m_interval(intervalMs)

@@ -25,6 +25,9 @@ public:
     // Ticks from the next beat on; nothing before startBeat() or while ticking.
     void wake();
     void rest() { m_timer.stop(); }
+    bool isResting() const { return !m_timer.isActive(); }
+    // Time since the last beat (0 to the interval less 1 ms); 0 before startBeat().
+    int msSinceBeat() const { return m_beat.isValid() ? int(m_beat.elapsed() % m_interval) : 0; }
     // At each timeout: the first wait after a wake may be short, the others
     // are whole intervals.
     void onTimeout();
