@@ -54,6 +54,8 @@ public:
     bool scanCanRest() const { return m_scan && m_scan->canRest(); }
 
 private:
+    // Writes one command; false when the port object refused it.
+    bool writeCommand(const QByteArray &command);
     // The open port failed or vanished: it is closed as a lost link, and the
     // poll steps open it again once it is back.
     void portFailed();
