@@ -20,7 +20,10 @@ Each state is measured over --windows windows of --window-seconds: the
 process's CPU time (all threads, from the kernel's per-process CPU clock) as
 a share of one core; the median and the range are printed against the goals
 (hidden and minimised at most 0.2 %, shown at most 2 %, window mapped within
-1 s of exec). The buttons are pressed the way a user presses them, by the
+1 s of exec). Beside each share stand the program's wakeups a second (the
+times its threads went to sleep and were woken again, from the kernel's
+count of voluntary context switches): at these loads a wakeup costs more
+than the little work most of them do. The buttons are pressed the way a user presses them, by the
 X server's test extension (XTEST) at their place in the window. A hidden or
 minimised window is brought back the way a later start of the program does it
 (the single-instance message), and the bench checks that the link kept
@@ -75,6 +78,21 @@ MINIMISE_BUTTON = (909 + 10, 16 + 5)
 TABS = {"Mimic": (101, 260), "Dial": (182, 260), "Data": (260, 260), "Chart": (340, 260), "Info.": (418, 260)}
 
 _libc = ctypes.CDLL(None, use_errno=True)
+
+
+def wakeups(pid):
+    """The voluntary context switches of every thread of process pid so far."""
+    total = 0
+    folder = "/proc/%d/task" % pid
+    for task in os.listdir(folder):
+        try:
+            with open(os.path.join(folder, task, "status")) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except OSError:  # a thread that ended meanwhile
+            pass
+    return total
 
 
 def cpu_clock(pid):
@@ -284,16 +302,20 @@ def run(args, cores):
         return wait_for(lambda: xserver.viewable(window), 10)
 
     def measure(proc, clock):
-        shares = []
+        """The CPU shares of the windows, and the median of their wakeups a second."""
+        shares, rates = [], []
         for _ in range(args.windows):
-            t0, c0, r0 = time.monotonic(), time.clock_gettime(clock), time.clock_gettime(reference_clock)
+            t0, c0, r0, w0 = (time.monotonic(), time.clock_gettime(clock), time.clock_gettime(reference_clock),
+                              wakeups(proc.pid))
             time.sleep(args.window_seconds)
-            t1, c1, r1 = time.monotonic(), time.clock_gettime(clock), time.clock_gettime(reference_clock)
+            t1, c1, r1, w1 = (time.monotonic(), time.clock_gettime(clock), time.clock_gettime(reference_clock),
+                              wakeups(proc.pid))
             shares.append(100.0 * (c1 - c0) / (t1 - t0))
+            rates.append((w1 - w0) / (t1 - t0))
             wakeup_shares.append(100.0 * (r1 - r0) / (t1 - t0))
             if proc.poll() is not None:
                 raise RuntimeError("the program ended while it was measured")
-        return shares
+        return shares, statistics.median(rates)
 
     def polls_since(moment):
         return sum(1 for when, kind, text in ups.entries() if kind == "cmd" and text == "Q1" and when >= moment)
@@ -384,15 +406,15 @@ def run(args, cores):
         ok = ok and met
         print("  window mapped after exec: median %.3f s, range %.3f-%.3f s over %d starts (goal <= %.1f s): %s"
               % (med, low, high, len(map_times), MAP_GOAL_SECONDS, "met" if met else "MISSED"))
-        for name, shares, goal in (("shown, Device page" if args.tab == "Mimic" else "shown, " + args.tab, shown,
-                                    SHOWN_GOAL_PERCENT),
-                                   ("hidden (close button)", hidden, HIDDEN_GOAL_PERCENT),
-                                   ("minimised", minimised, HIDDEN_GOAL_PERCENT)):
+        for name, (shares, rate), goal in (
+                ("shown, Device page" if args.tab == "Mimic" else "shown, " + args.tab, shown, SHOWN_GOAL_PERCENT),
+                ("hidden (close button)", hidden, HIDDEN_GOAL_PERCENT),
+                ("minimised", minimised, HIDDEN_GOAL_PERCENT)):
             med, low, high = median_and_range(shares)
             met = med <= goal
             ok = ok and met
-            print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.1f %%): %s"
-                  % (name + ":", med, low, high, goal, "met" if met else "MISSED"))
+            print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.1f %%): %s; %.1f wakeups/s"
+                  % (name + ":", med, low, high, goal, "met" if met else "MISSED", rate))
         print("  status polls while hidden: %d in %.0f s (the link keeps reading)"
               % (polled_hidden, args.windows * args.window_seconds))
         if polled_hidden == 0:

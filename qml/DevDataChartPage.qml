@@ -74,9 +74,9 @@ Item {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
-            if (root.onScreen)
-                root.updateChart(DevComm.devData)
+            root.updateChart(DevComm.devData)
         }
     }
 

@@ -23,6 +23,9 @@ Item {
     property color colorArc: "#BBE3FF"
     // Values between two tick-mark labels (10, every major tick mark).
     property real labelStepSize: 10
+    // A new value sweeps the needle over (while the gauge is seen); false
+    // puts it there at once.
+    property bool animated: true
 
     // Someone can see the gauge: its tab is in front and the window is
     // shown. Out of sight the needle jumps to its value and the arc waits.
@@ -38,7 +41,7 @@ Item {
         anchors.fill: parent
 
         Behavior on value {
-            enabled: root.onScreen
+            enabled: root.onScreen && root.animated
             NumberAnimation {
                 duration: 500
             }

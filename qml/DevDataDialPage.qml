@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import Wendra 1.0
 
 // Gauges for the UPS load and the battery capacity.
@@ -11,6 +12,21 @@ Item {
     property alias dialLoad: dialLoad
     property alias dialBatt: dialBatt
 
+    // Someone can see the page: its tab is in front and the window is shown.
+    // Out of sight it takes no data; the moment it is seen the needles stand
+    // at the current values, without a sweep from the old ones.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+    onOnScreenChanged: {
+        if (!onScreen)
+            return
+        dialLoad.animated = false
+        dialBatt.animated = false
+        updateDials(DevComm.devData)
+        dialLoad.animated = true
+        dialBatt.animated = true
+    }
+
     function updateDials(d) {
         dialLoad.dial.value = Number(d["load"]) || 0
         dialBatt.dial.value = Number(d["battCapacity"]) || 0
@@ -18,6 +34,7 @@ Item {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
             root.updateDials(DevComm.devData)
         }

@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import QtQuick.Layouts 1.3
 import Wendra 1.0
 
@@ -15,6 +16,12 @@ Rectangle {
     property alias textVer: textVer
     property alias textSn: textSn
 
+    // Someone can see the page: its tab is in front and the window is shown.
+    // Out of sight it takes no data; it catches up the moment it is seen.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+    onOnScreenChanged: if (onScreen) updateInfo(DevComm.devData)
+
     function textOf(value) {
         return value === undefined || value === null ? "" : String(value)
     }
@@ -28,6 +35,7 @@ Rectangle {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
             root.updateInfo(DevComm.devData)
         }

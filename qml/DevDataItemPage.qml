@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import Wendra 1.0
 
 // The measured values as tiles.
@@ -15,6 +16,12 @@ Rectangle {
     property alias itemBattVol: itemBattVol
     property alias itemLoad: itemLoad
     property alias itemTemp: itemTemp
+
+    // Someone can see the page: its tab is in front and the window is shown.
+    // Out of sight it takes no data; it catches up the moment it is seen.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+    onOnScreenChanged: if (onScreen) updateItems(DevComm.devData)
 
     // Fixed-point text with a point as separator in every language; a value
     // that is missing or not a number reads as 0.
@@ -48,6 +55,7 @@ Rectangle {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
             root.updateItems(DevComm.devData)
         }

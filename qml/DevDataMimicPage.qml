@@ -14,9 +14,22 @@ Rectangle {
     property bool isOnline: false
 
     // Someone can see the diagram: its tab is in front and the window is
-    // shown. Only then do the running links play their pictures.
+    // shown. Only then do the running links play their pictures and does the
+    // diagram take data; it catches up the moment it is seen.
     readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
                                      && Window.visibility !== Window.Minimized
+    // The link was lost while the diagram was out of sight. A lost link
+    // resets the diagram, so the catch-up does that first, as the update
+    // that reported it would have.
+    property bool missedLinkLoss: false
+
+    onOnScreenChanged: {
+        if (!onScreen)
+            return
+        var maps = missedLinkLoss ? [{ devOnline: false }, DevComm.devData] : [DevComm.devData]
+        missedLinkLoss = false
+        updateMimic(maps)
+    }
 
     // Input and output voltages from this level up count as present.
     readonly property real voltageThreshold: 50
@@ -167,9 +180,12 @@ Rectangle {
         showRunning(imageUPSToLoad, "partUPSToLoadOn.gif")
     }
 
+    // The steps for one map, or for each of a list of maps in turn.
     function updateMimic(d) {
         pendingChoices = []
-        mimicSteps(d)
+        var maps = Array.isArray(d) ? d : [d]
+        for (var m = 0; m < maps.length; ++m)
+            mimicSteps(maps[m])
         var choices = pendingChoices
         pendingChoices = null
         for (var i = 0; i < choices.length; ++i)
@@ -230,8 +246,18 @@ Rectangle {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
             root.updateMimic(DevComm.devData)
+        }
+    }
+
+    Connections {
+        target: DevComm
+        enabled: !root.onScreen
+        function onOnlineChanged(isOnline) {
+            if (!isOnline)
+                root.missedLinkLoss = true
         }
     }
 

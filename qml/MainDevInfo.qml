@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import Wendra 1.0
 
 // The status band of the Device page: whether the UPS answers, its state
@@ -9,6 +10,16 @@ MainDevInfoForm {
 
     // Length in seconds of the countdown last announced (0: none).
     property int shutdownTime: 0
+
+    // Someone can see the band: the Device page is in front and the window
+    // is shown. Out of sight the band takes no data (each read of the live
+    // data makes it anew); it catches up the moment it is seen.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+    onOnScreenChanged: {
+        if (onScreen)
+            updateDevInfo(DevComm.devData)
+    }
 
     function numPad(num) {
         return num < 10 ? "0" + num : num
@@ -79,6 +90,7 @@ MainDevInfoForm {
 
     Connections {
         target: DevComm
+        enabled: root.onScreen
         function onDevDataChanged() {
             root.updateDevInfo(DevComm.devData)
         }

@@ -69,7 +69,11 @@ Rectangle {
     SystemTrayIcon {
         id: systemTray
         objectName: "systemTray"
-        tooltip: DevComm.devData["devOnline"] ? qsTr("UPS Conneted") : qsTr("UPS Disconnect")
+        // Whether the UPS answers: the one value of the live data that the
+        // tooltip shows. It follows the link's online signal, which comes with
+        // every change of that value, so a data change costs the tray nothing.
+        property bool upsOnline: false
+        tooltip: upsOnline ? qsTr("UPS Conneted") : qsTr("UPS Disconnect")
 
         onActivated: {
             if (reason === SystemTrayIcon.DoubleClick)
@@ -109,8 +113,16 @@ Rectangle {
     // shows itself first and takes a picture given at creation only after
     // that, which Qt reports as a tray icon without a picture.
     Component.onCompleted: {
+        systemTray.upsOnline = !!DevComm.devData["devOnline"]
         systemTray.iconSource = "qrc:/res/image/" + appIcon
         systemTray.visible = true
+    }
+
+    Connections {
+        target: DevComm
+        function onOnlineChanged(isOnline) {
+            systemTray.upsOnline = isOnline
+        }
     }
 
     // A countdown that starts brings the window forward with a warning; a

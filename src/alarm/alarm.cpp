@@ -1,12 +1,12 @@
 #include "alarm/alarm.h"
 
+#include "platform/beattimer.h"
 #include "database/database.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QVector>
 
 namespace {
@@ -242,6 +242,8 @@ const FaultText group2Texts[] = {
 
 const char *const clearedPrefix = QT_TRANSLATE_NOOP("Alarm", "Returned from: ");
 
+constexpr int tickMs = 1000;
+
 constexpr int group1Base = 0x10000;
 constexpr int group2Base = 0x20000;
 constexpr int clearedOffset = 500;
@@ -314,7 +316,7 @@ public:
     }
 
     Alarm *q;
-    QTimer *timer = nullptr;
+    BeatTimer timer{tickMs};
     QVector<AlarmItem> alarms;
     QMap<int, quint32> eventTimes;
     // Times of the UPS's codes as they stood when the link forgot them.
@@ -326,24 +328,21 @@ public:
 Alarm::Alarm()
     : d(new AlarmPrivate(this))
 {
-    d->timer = new QTimer;
-    d->timer->setInterval(1000);
-    connect(d->timer, &QTimer::timeout, this, &Alarm::onTimerEvent);
+    connect(d->timer.timer(), &QTimer::timeout, this, [this] {
+        d->timer.onTimeout();
+        onTimerEvent();
+    });
+    d->timer.startBeat();
 }
 
 Alarm::~Alarm()
 {
-    delete d->timer;
     delete d;
 }
 
 Alarm *Alarm::instance()
 {
-    static Alarm *alarm = [] {
-        auto *created = new Alarm;
-        created->d->timer->start();
-        return created;
-    }();
+    static Alarm *alarm = new Alarm;
     return alarm;
 }
 
@@ -411,8 +410,10 @@ bool Alarm::addAlarm(int code)
 
 void Alarm::addEvent(int code)
 {
-    if (addAlarm(code))
-        d->eventTimes.insert(code, d->nowSeconds());
+    if (!addAlarm(code))
+        return;
+    d->eventTimes.insert(code, d->nowSeconds());
+    d->timer.wake();
 }
 
 void Alarm::delAlarm(int code)
@@ -434,6 +435,10 @@ void Alarm::onTimerEvent()
     }
     for (int code : due)
         delAlarm(code);
+    // The tick rests while no event waits to expire: nothing else can happen
+    // in it.
+    if (d->eventTimes.isEmpty())
+        d->timer.rest();
 }
 
 void Alarm::removeUpsAlarms()

@@ -11,6 +11,7 @@
 #include "log/logcategories.h"
 #include "settings/settings.h"
 
+#include <QSocketNotifier>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -84,6 +85,7 @@ DevCommPrivate::~DevCommPrivate()
     delete pollTimer;
     delete saveTimer;
     delete portScanTimer;
+    delete portScanNotifier; // before the scan that owns its descriptor
     serial.reset();
 }
 
@@ -204,12 +206,32 @@ void DevCommPrivate::linkBack()
     Alarm::instance()->addEvent(Alarm::CommNormal);
 }
 
+void DevCommPrivate::pacePortScan()
+{
+    if (!portScanNotifier && serial->scanNotifier() >= 0) {
+        portScanNotifier = new QSocketNotifier(serial->scanNotifier(), QSocketNotifier::Read);
+        QObject::connect(portScanNotifier, &QSocketNotifier::activated, q, policy.portScan);
+    }
+    if (serial->scanCanRest())
+        portScanTimer->stop();
+    else if (!portScanTimer->isActive())
+        portScanTimer->start(pace.portScanMs);
+}
+
+void DevCommPrivate::wakePortScan()
+{
+    if (portScanTimer && portScanNotifier && !portScanTimer->isActive())
+        portScanTimer->start(pace.portScanMs);
+}
+
 bool DevCommPrivate::openLink(int type, const QString &portName)
 {
     // "None" is kept as no name, so that it still reads as no port once the
     // language (and with it the text) has changed.
-    if (type == DevComm::COM)
+    if (type == DevComm::COM) {
         serial->choosePort(SerialTransport::isNoPort(portName) ? QString() : portName);
+        wakePortScan();
+    }
     // Values read while the other transport was polling must neither stay
     // online nor be saved as readings of the new one.
     if (type != commType && megatec->isOnline())
@@ -411,7 +433,9 @@ void DevComm::setBaud(int baud)
 
 void DevComm::onTimerCOMTimeout()
 {
-    if (d->serial->scanPorts())
+    const bool changed = d->serial->scanPorts();
+    d->pacePortScan();
+    if (changed)
         emit comPortChanged();
 }
 

@@ -14,6 +14,7 @@
 
 class Alarm;
 class Megatec;
+class QSocketNotifier;
 class QTimer;
 class Settings;
 
@@ -107,6 +108,13 @@ public:
     // settings of the serial port.
     void loadSerialSettings();
 
+    // After each port scan: the scan timer rests while the scan can wait for
+    // its change notifier, which then runs the next scan at once; otherwise
+    // the scan goes on at its pace.
+    void pacePortScan();
+    // Another port was chosen: the scan runs at its pace again.
+    void wakePortScan();
+
     // The desktop program's notifications and refreshes, where there are any.
     void notify(void (DevComm::*signal)()) const;
     void publish(void (Megatec::*refresh)()) const;
@@ -119,6 +127,7 @@ public:
     QTimer *saveTimer = nullptr;
     // Only where the port list is scanned.
     QTimer *portScanTimer = nullptr;
+    QSocketNotifier *portScanNotifier = nullptr;
     Settings *settings = nullptr;
     std::unique_ptr<SerialTransport> serial;
     std::unique_ptr<UsbTransport> usb;

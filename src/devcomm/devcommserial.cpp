@@ -11,6 +11,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 SerialTransport::SerialTransport(DevCommPrivate &link) : m_link(link), m_port(new QSerialPort)
 {
@@ -100,26 +103,50 @@ void SerialTransport::poll()
         m_statusMissed = true;
     const QByteArray command = megatec->nextCommand();
     m_statusAsked = megatec->currentCommand() == Megatec::CmdQueryBase;
-    if (m_port->write(command) < 0) {
+    if (!writeCommand(command)) {
         if (m_failures.fail())
             qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_port->errorString();
         m_link.resetData();
         m_port->close();
         return;
     }
-    // The command goes out now rather than from a later turn of the event
-    // loop (one wakeup less per command). What cannot be written now still
-    // goes out once the port can take it.
-    m_port->flush();
     if (m_link.unansweredOneTooMany())
         m_link.linkLost();
+}
+
+bool SerialTransport::writeCommand(const QByteArray &command)
+{
+    // A command of a few bytes goes straight to the device, which takes it
+    // whole on a working line: through the port object, each command would
+    // switch its write notification on and off again, two more turns of the
+    // event loop. Bytes the device did not take, and a failed write (which
+    // the port object then reports as it does), go through the port object,
+    // after anything it still holds.
+    qint64 written = 0;
+    if (m_port->bytesToWrite() == 0) {
+        ssize_t n;
+        do {
+            n = ::write(m_port->handle(), command.constData(), size_t(command.size()));
+        } while (n < 0 && errno == EINTR);
+        written = qMax<qint64>(n, 0);
+    }
+    if (written == command.size())
+        return true;
+    if (m_port->write(command.constData() + written, command.size() - written) < 0)
+        return false;
+    // Out now rather than from a later turn of the event loop; what cannot
+    // be written now still goes out once the port can take it.
+    m_port->flush();
+    return true;
 }
 
 void SerialTransport::read()
 {
     Megatec *megatec = m_link.megatec;
     const bool wasOnline = megatec->isOnline();
-    if (!megatec->recvData(m_port->readAll()))
+    // What the port has taken in, at its size: readAll would reserve a
+    // 16 KiB buffer for each reply of a few dozen bytes.
+    if (!megatec->recvData(m_port->read(m_port->bytesAvailable())))
         return;
     if (megatec->currentCommand() == Megatec::CmdQueryBase) {
         m_statusAsked = false;

@@ -47,8 +47,15 @@ public:
     // the first scan on; scanPorts is true when the list changed.
     bool scanPorts();
     QStringList portList() const;
+    // The scan's change notifier (-1: none yet, or no watch), and whether the
+    // list of the last scan holds until it is readable or another port is
+    // chosen (SerialPortScan::canRest).
+    int scanNotifier() const { return m_scan ? m_scan->changeNotifier() : -1; }
+    bool scanCanRest() const { return m_scan && m_scan->canRest(); }
 
 private:
+    // Writes one command; false when the port object refused it.
+    bool writeCommand(const QByteArray &command);
     // The open port failed or vanished: it is closed as a lost link, and the
     // poll steps open it again once it is back.
     void portFailed();

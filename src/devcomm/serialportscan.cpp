@@ -1,10 +1,12 @@
 #include "devcomm/serialportscan.h"
 
 #include "log/logcategories.h"
+#include "platform/filewatch.h"
 
 #include <QSerialPortInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <dirent.h>
@@ -106,27 +108,26 @@ SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(
 
     // Watch the folders that exist; the first one must, or stat comparison
     // stands in for the watch.
-    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_inotify < 0) {
+    m_watch = std::make_unique<FileWatch>();
+    if (!m_watch->isValid()) {
         qCWarning(lcDevComm) << "no inotify (" << strerror(errno) << "): comparing device folders instead";
+        m_watch.reset();
         return;
     }
     for (int i = 0; i < m_folders.size(); ++i) {
-        if (inotify_add_watch(m_inotify, m_folders.at(i).constData(), WatchedEvents) < 0 && i == 0) {
+        const int watch = m_watch->add(m_folders.at(i), WatchedEvents);
+        if (watch >= 0)
+            m_folderWatches.append(watch);
+        if (watch < 0 && i == 0) {
             qCWarning(lcDevComm) << "cannot watch" << m_folders.at(i) << "(" << strerror(errno)
                                  << "): comparing device folders instead";
-            close(m_inotify);
-            m_inotify = -1;
+            m_watch.reset();
             return;
         }
     }
 }
 
-SerialPortScan::~SerialPortScan()
-{
-    if (m_inotify >= 0)
-        close(m_inotify);
-}
+SerialPortScan::~SerialPortScan() = default;
 
 void SerialPortScan::setEnumerator(const Enumerator &enumerator)
 {
@@ -157,28 +158,53 @@ bool SerialPortScan::isCharDevice(const QString &name)
     return stat(devicePath(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-bool SerialPortScan::drainEvents()
+bool SerialPortScan::watchChosen(const QString &chosen)
 {
-    alignas(inotify_event) char buffer[4096];
-    bool any = false;
-    for (;;) {
-        const ssize_t n = read(m_inotify, buffer, sizeof buffer);
-        if (n > 0) {
-            any = true;
-            continue;
+    // The folders that hold the chosen path and each link on the way to its
+    // node (the kernel follows at most 40 links in one path).
+    QList<QByteArray> folders;
+    bool complete = chosen.isEmpty();
+    QByteArray path = chosen.isEmpty() ? QByteArray() : devicePath(chosen);
+    for (int hop = 0; !complete && hop < 40; ++hop) {
+        const int slash = path.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? path.left(slash) : QByteArrayLiteral("/");
+        folders.append(folder);
+        char target[PATH_MAX];
+        const ssize_t size = readlink(path.constData(), target, sizeof target - 1);
+        if (size < 0) {
+            complete = true; // the node itself, or nothing yet: its folder tells when that changes
+            break;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break; // EAGAIN: nothing more
+        const QByteArray next(target, int(size));
+        path = next.startsWith('/') ? next : folder + '/' + next;
     }
-    return any;
+    if (folders == m_chosenFolders && m_chosenWatches.size() == folders.size())
+        return complete;
+
+    // The new watches first; a folder watched already (for the device folders
+    // or the previous port) keeps its descriptor. Removing a watch queues one
+    // more event, after which the folders are the same and nothing changes.
+    QList<int> watches;
+    for (const QByteArray &folder : qAsConst(folders)) {
+        const int watch = m_watch->add(folder, WatchedEvents);
+        if (watch < 0)
+            break;
+        watches.append(watch);
+    }
+    for (int watch : qAsConst(m_chosenWatches)) {
+        if (!m_folderWatches.contains(watch) && !watches.contains(watch))
+            m_watch->remove(watch);
+    }
+    m_chosenFolders = folders;
+    m_chosenWatches = watches;
+    return complete && watches.size() == folders.size();
 }
 
 quint64 SerialPortScan::fingerprint(const QString &chosen)
 {
     Hash hash;
-    if (m_inotify >= 0) {
-        if (drainEvents())
+    if (m_watch) {
+        if (m_watch->takeChanges())
             ++m_generation;
         hash.addValue(m_generation);
     } else {
@@ -208,6 +234,10 @@ QStringList SerialPortScan::ports(const QString &chosen)
         m_fingerprint = print;
         m_valid = true;
         m_settle = SettleCalls;
+        // Links may point elsewhere now; the events of the new watches come
+        // with the next call.
+        if (m_watch)
+            m_chosenWatched = watchChosen(chosen);
     } else if (m_settle > 0) {
         --m_settle;
     } else {

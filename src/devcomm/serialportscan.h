@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/filewatch.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The list of serial ports present, cheap to ask again and again.
 //
@@ -20,6 +23,12 @@
 // The list also holds the chosen port when it names an existing character
 // device by path and the system's list lacks it: pseudo-terminals and the
 // links that socat or ser2net make are not serial ports to the enumeration.
+//
+// With inotify, the folders that hold the chosen port (and each link on the
+// way to its device node) are watched too. Then nothing can change the answer
+// without the watch descriptor (changeNotifier) becoming readable, and a
+// caller that asks at a steady pace may rest while canRest() holds, asking
+// again when the descriptor is readable.
 class SerialPortScan
 {
 public:
@@ -38,7 +47,15 @@ public:
     int enumerations() const { return m_enumerations; }
 
     // Whether the folders are watched with inotify (else compared by stat).
-    bool isWatching() const { return m_inotify >= 0; }
+    bool isWatching() const { return m_watch != nullptr; }
+
+    // Readable when a watched folder changed (-1 without inotify); ports()
+    // reads it empty.
+    int changeNotifier() const { return m_watch ? m_watch->descriptor() : -1; }
+    // The answer of the last ports() call holds until changeNotifier() is
+    // readable or another chosen port is asked for: everything it depends on
+    // is watched and no settling call is due.
+    bool canRest() const { return m_watch && m_valid && m_settle == 0 && m_chosenWatched; }
 
     // The default enumerator lists QSerialPortInfo::availablePorts(); an
     // empty function restores it.
@@ -61,10 +78,17 @@ public:
 private:
     Q_DISABLE_COPY(SerialPortScan)
     quint64 fingerprint(const QString &chosen);
-    bool drainEvents();
+    // Watches the folders that hold the chosen port and each link on the way
+    // to its node (dropping the previous port's); false when one of them
+    // cannot be watched.
+    bool watchChosen(const QString &chosen);
 
     QList<QByteArray> m_folders;
-    int m_inotify = -1;
+    std::unique_ptr<FileWatch> m_watch;
+    QList<int> m_folderWatches;
+    QList<QByteArray> m_chosenFolders;
+    QList<int> m_chosenWatches;
+    bool m_chosenWatched = false;
     quint64 m_generation = 0;
     Enumerator m_enumerator;
     QStringList m_ports;

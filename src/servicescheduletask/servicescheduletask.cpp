@@ -1,19 +1,30 @@
 #include "servicescheduletask/servicescheduletask.h"
 
 #include "log/logcategories.h"
+#include "platform/beattimer.h"
+#include "platform/filewatch.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/scheduleactionrunner.h"
 #include "servicescheduletask/scheduletaskdata.h"
 
+#include <QFile>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
+#include <sys/inotify.h>
+
 namespace {
 
 constexpr int kTickMs = 1000;
+
+// What a commit, or another file put in the database's place, does to it.
+constexpr unsigned int kDatabaseEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 
 // Self-test types of the link manager.
 constexpr int kSelfTestTenSeconds = 2;
@@ -52,6 +63,9 @@ public:
     }
 
     void onModelChanged();
+    // Ticks again from the next beat after a rest, counting the next runs of
+    // a rebuild from the last beat, as a tick that never rested would.
+    void wake();
     bool tableChangedElsewhere();
     void rebuild(const QDateTime &asOf);
     void run(int taskId);
@@ -59,13 +73,23 @@ public:
     void selectAll();
 
     ServiceScheduleTask *q;
-    QTimer *timer = nullptr;
+    // The one-second tick. It rests while no task waits and nothing needs to
+    // be read again; an edit here or a commit elsewhere wakes it.
+    BeatTimer *timer = nullptr;
+    bool resting = false;
+    QSocketNotifier *databaseNotifier = nullptr;
     ListModelScheduleTask *model = nullptr;
     QVector<ScheduleDueItem> dueItems;
     bool dirty = false;
     bool rebuilding = false;
     QDateTime lastTick;       // the instant the due list was last checked against
     qint64 dataVersion = -1;  // SQLite's count of commits made by other connections
+    // "pragma data_version", prepared once: the tick asks every second.
+    std::unique_ptr<QSqlQuery> versionQuery;
+    // Every commit writes the database file: while the watch on it reports
+    // nothing, no connection has committed and SQLite need not be asked.
+    FileWatch databaseWatch;
+    bool databaseWatched = false;
     Clock clock;
     ScheduleActionRunner *runner = nullptr;
 };
@@ -76,7 +100,20 @@ void ServiceScheduleTaskPrivate::onModelChanged()
     if (rebuilding)
         return;
     dirty = true;
-    timer->start(kTickMs);
+    wake();
+    // Restarted with a whole second: the re-read comes a second after the edit.
+    timer->startBeat();
+    timer->wake();
+}
+
+void ServiceScheduleTaskPrivate::wake()
+{
+    if (!resting)
+        return;
+    resting = false;
+    if (lastTick.isValid())
+        lastTick = clockNow(clock).addMSecs(-timer->msSinceBeat());
+    timer->wake();
 }
 
 // Another program (the desktop one, or the service) writing schedule_task
@@ -88,11 +125,31 @@ bool ServiceScheduleTaskPrivate::tableChangedElsewhere()
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
         return false;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("pragma data_version")) || !query.next())
+    if (dataVersion >= 0 && databaseWatched && !databaseWatch.takeChanges())
         return false;
-    const qint64 version = query.value(0).toLongLong();
-    query.finish();
+    // Again after each change: a file put in the database's place has a watch
+    // of its own.
+    databaseWatched = databaseWatch.add(QFile::encodeName(db.databaseName()), kDatabaseEvents) >= 0;
+    if (databaseWatched && !databaseNotifier) {
+        // A commit elsewhere wakes a resting tick; the tick then takes it.
+        databaseNotifier = new QSocketNotifier(databaseWatch.descriptor(), QSocketNotifier::Read);
+        databaseNotifier->setEnabled(false);
+        QObject::connect(databaseNotifier, &QSocketNotifier::activated, q, [this] {
+            databaseNotifier->setEnabled(false);
+            wake();
+        });
+    }
+    // A statement of a connection that was closed since is prepared anew.
+    if (!versionQuery || !versionQuery->exec()) {
+        versionQuery = std::make_unique<QSqlQuery>(db);
+        if (!versionQuery->prepare(QStringLiteral("pragma data_version")) || !versionQuery->exec())
+            return false;
+    }
+    if (!versionQuery->next())
+        return false;
+    const qint64 version = versionQuery->value(0).toLongLong();
+    // Reset, so that the statement holds no read lock until the next tick.
+    versionQuery->finish();
     const bool changed = dataVersion >= 0 && version != dataVersion;
     dataVersion = version;
     return changed;
@@ -160,9 +217,12 @@ ServiceScheduleTask::ServiceScheduleTask(QObject *parent)
     : QObject(parent)
     , d(new ServiceScheduleTaskPrivate(this))
 {
-    d->timer = new QTimer;
+    d->timer = new BeatTimer(kTickMs);
     d->model = new ListModelScheduleTask;
-    QObject::connect(d->timer, &QTimer::timeout, this, &ServiceScheduleTask::tick);
+    QObject::connect(d->timer->timer(), &QTimer::timeout, this, [this] {
+        d->timer->onTimeout();
+        tick();
+    });
     // Any edit of the list, and any re-read, makes the next tick rebuild first.
     auto changed = [this] { d->onModelChanged(); };
     connect(d->model, &QAbstractItemModel::dataChanged, this, changed);
@@ -173,6 +233,7 @@ ServiceScheduleTask::ServiceScheduleTask(QObject *parent)
 
 ServiceScheduleTask::~ServiceScheduleTask()
 {
+    delete d->databaseNotifier;
     delete d->timer;
     delete d->model;
     delete d;
@@ -207,7 +268,9 @@ void ServiceScheduleTask::start()
     const QDateTime now = clockNow(d->clock);
     d->rebuild(now);
     d->lastTick = now;
-    d->timer->start(kTickMs);
+    d->resting = false;
+    d->timer->startBeat();
+    d->timer->wake();
 }
 
 void ServiceScheduleTask::tick()
@@ -237,4 +300,12 @@ void ServiceScheduleTask::tick()
     // one due time.
     if (ran)
         d->rebuild(now);
+
+    // Nothing waits and only an edit or a commit can change that: the ticks
+    // until then would find nothing to do.
+    if (d->dueItems.isEmpty() && !d->dirty && d->databaseNotifier && d->databaseWatched) {
+        d->resting = true;
+        d->timer->rest();
+        d->databaseNotifier->setEnabled(true);
+    }
 }

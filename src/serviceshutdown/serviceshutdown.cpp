@@ -1,5 +1,6 @@
 #include "serviceshutdown/serviceshutdown.h"
 
+#include "platform/beattimer.h"
 #include "driver/megatec/megatec.h"
 #include "platform/systempower.h"
 #include "serviceshutdown/shutdownlink.h"
@@ -8,7 +9,6 @@
 #include "settings/settings.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -55,6 +55,9 @@ public:
     void startCommandRun();
     void saveWindowList();
     void shutdownSystem();
+    // Whether a tick has anything to do: a countdown, a wait for the command
+    // file, or the end of the command run to act on. The tick rests otherwise.
+    bool tickHasWork() const { return countdown != 0 || execWait != 0 || execFinished; }
 
 #ifndef TOLVANE_SERVICE
     // Stores a changed property value in its field and in the settings (the
@@ -71,7 +74,7 @@ public:
 #endif
 
     ServiceShutdown *q;
-    QTimer *timer = nullptr;
+    BeatTimer timer{TickMs};
     Settings *settings = nullptr;
     ShutdownLink *link = nullptr;
     QPointer<ShutDownTask> task;
@@ -101,16 +104,12 @@ public:
 
 ServiceShutdownPrivate::ServiceShutdownPrivate(ServiceShutdown *owner, ShutdownLink *upsLink)
     : q(owner)
-    , timer(new QTimer)
     , settings(Settings::instance())
     , link(upsLink)
 {
 }
 
-ServiceShutdownPrivate::~ServiceShutdownPrivate()
-{
-    delete timer;
-}
+ServiceShutdownPrivate::~ServiceShutdownPrivate() = default;
 
 void ServiceShutdownPrivate::readSettings()
 {
@@ -176,6 +175,7 @@ void ServiceShutdownPrivate::beginCountdown(int seconds)
 {
     countdown = seconds;
     osOffDone = false;
+    timer.wake();
 }
 
 void ServiceShutdownPrivate::disarm()
@@ -194,8 +194,10 @@ void ServiceShutdownPrivate::startCommandRun()
     const quint64 run = ++runNumber;
     task = new ShutDownTask(execFile);
     QObject::connect(task, &QThread::finished, q, [this, run] {
-        if (run == runNumber)
-            execFinished = true;
+        if (run != runNumber)
+            return;
+        execFinished = true;
+        timer.wake();
     });
     task->start(QThread::InheritPriority);
 }
@@ -222,7 +224,10 @@ ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
 {
     d->readSettings();
     d->lastFault = 0;
-    connect(d->timer, &QTimer::timeout, this, &ServiceShutdown::onTimerTimeout);
+    connect(d->timer.timer(), &QTimer::timeout, this, [this] {
+        d->timer.onTimeout();
+        onTimerTimeout();
+    });
     connect(d->link, &ShutdownLink::devDataChanged, this, &ServiceShutdown::onDevDataChanged);
 }
 
@@ -239,7 +244,9 @@ ServiceShutdown *ServiceShutdown::instance()
 
 void ServiceShutdown::start()
 {
-    d->timer->start(TickMs);
+    d->timer.startBeat();
+    if (d->tickHasWork())
+        d->timer.wake();
 }
 
 void ServiceShutdown::startShutdown(int minutes)
@@ -309,6 +316,9 @@ void ServiceShutdown::onTimerTimeout()
             d->shutdownSystem();
         }
     }
+
+    if (!d->tickHasWork())
+        d->timer.rest();
 }
 
 // The properties, which the desktop program alone has.

@@ -382,6 +382,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(alarm->alarmNum(), 0, 3000);
     }
 
+    // The tick rests while no event waits and takes up again with the next
+    // one; while events wait it removes each at the first tick 11 or more
+    // seconds after it was raised, whatever else waits with it.
+    void timerWakesForEachEvent()
+    {
+        Alarm *alarm = Alarm::instance();
+        now = startTime;
+        alarm->addEvent(Alarm::BuzzerOn);
+        advance(5);
+        alarm->addEvent(Alarm::SelfTestFinished);
+        advance(6);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm->alarmCodes(), QList<int>{Alarm::SelfTestFinished}, 3000);
+        advance(5);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm->alarmNum(), 0, 3000);
+
+        // Nothing waits now: the tick rests until the next event.
+        alarm->addEvent(Alarm::MainsNormal);
+        advance(11);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm->alarmNum(), 0, 3000);
+    }
+
     void interfaceMembers()
     {
         const QMetaObject *meta = Alarm::instance()->metaObject();

@@ -61,6 +61,8 @@ private slots:
         QTRY_COMPARE(f.dev->comPort().first(), f.ups.portName());
         QSignalSpy changed(f.dev, &DevComm::comPortChanged);
         Alarm::instance()->clearAlarm();
+        // Nothing changes: the scan rests, and its watch must see the change.
+        QTRY_VERIFY(!DevCommPrivate::get(f.dev)->portScanTimer->isActive());
 
         QElapsedTimer timer;
         timer.start();

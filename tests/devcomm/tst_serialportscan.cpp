@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <poll.h>
+
 class TestSerialPortScan : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,13 @@ class TestSerialPortScan : public QObject
     {
         for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
             scan.ports(chosen);
+    }
+
+    // Whether the scan's change notifier becomes readable within `ms`.
+    static bool notified(const SerialPortScan &scan, int ms)
+    {
+        pollfd watch{scan.changeNotifier(), POLLIN, 0};
+        return poll(&watch, 1, ms) == 1;
     }
 
     static void touch(const QString &path)
@@ -79,6 +88,72 @@ private slots:
         const int before = calls;
         scan.ports(QStringLiteral("ttyS0"));
         QCOMPARE(calls, before + 1);
+    }
+
+    // Once settled, the list holds until the change notifier says otherwise:
+    // every change that alters the answer makes it readable, for a port in a
+    // device folder and for one reached through links elsewhere.
+    void restsUntilAChangeIsSeen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("linkListed");
+        QTest::newRow("link removed") << "remove link" << false;
+        QTest::newRow("link replaced") << "replace link" << true;
+        QTest::newRow("link behind a link removed") << "remove inner" << false;
+        QTest::newRow("new node in a device folder") << "new node" << true;
+    }
+
+    void restsUntilAChangeIsSeen()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, linkListed);
+        QTemporaryDir devices;
+        QTemporaryDir outer;
+        QTemporaryDir inner;
+        SerialPortScan scan({devices.path()});
+        fake(scan);
+        // outer/ups -> inner/dev -> /dev/null: three folders hold the way.
+        const QString link = outer.filePath("ups");
+        QVERIFY(QFile::link("/dev/null", inner.filePath("dev")));
+        QVERIFY(QFile::link(inner.filePath("dev"), link));
+        QCOMPARE(scan.ports(link), system + QStringList{link});
+        settle(scan, link);
+        QVERIFY(scan.canRest());
+        QVERIFY(!notified(scan, 100));
+        QVERIFY(scan.canRest());
+
+        if (change == "remove link") {
+            QVERIFY(QFile::remove(link));
+        } else if (change == "replace link") {
+            QVERIFY(QFile::remove(link));
+            QVERIFY(QFile::link("/dev/zero", link));
+        } else if (change == "remove inner") {
+            QVERIFY(QFile::remove(inner.filePath("dev")));
+        } else {
+            system << QStringLiteral("ttyACM0");
+            touch(devices.filePath("ttyACM0"));
+        }
+        QVERIFY(notified(scan, 2000));
+        const int before = calls;
+        QCOMPARE(scan.ports(link), linkListed ? system + QStringList{link} : system);
+        QCOMPARE(calls, before + 1);
+        QVERIFY(!scan.canRest()); // settling
+        settle(scan, link);
+        QVERIFY(scan.canRest());
+    }
+
+    // Where a folder on the way to the chosen port cannot be watched, the
+    // caller keeps asking at its pace.
+    void noRestWithoutAWatch()
+    {
+        QTemporaryDir devices;
+        SerialPortScan scan({devices.path()});
+        fake(scan);
+        const QString missing = devices.filePath("gone/ups");
+        settle(scan, missing);
+        QVERIFY(!scan.canRest());
+        settle(scan, QString());
+        QVERIFY(scan.canRest());
     }
 
     void chosenTerminalByPath()

@@ -71,12 +71,13 @@ TestCase {
         compare(mimic.isOnline, false)
         compare(picture(findChild(mimic, "imageInput")), "input.png")
 
+        // The other pages follow once their tab is in front.
+        panel.devData.tabView.currentIndex = 2
         var items = panel.devData.tabItem.item
         compare(items.itemInputVol.textMain.text, "0.0")
         compare(items.itemBattVol.textMain.text, "0.00")
         compare(items.itemLoad.textMain.text, "0")
 
-        // The chart follows once its tab is in front.
         panel.devData.tabView.currentIndex = 3
         var chart = panel.devData.tabChart.item
         compare(chart.seriesInputVol.count, DevComm.devData["inputVolList"].length)
@@ -453,16 +454,22 @@ TestCase {
         var dial = panel.devData.tabDial.item.dialLoad.dial
         panel.devData.tabDial.item.updateDials({ load: 120, battCapacity: 50 })
         compare(dial.value, 120)
+        // In front, the gauge stands at the link's value at once.
         tabs.currentIndex = 1
+        compare(dial.value, Number(DevComm.devData["load"]) || 0)
         panel.devData.tabDial.item.updateDials({ load: 40, battCapacity: 50 })
-        verify(dial.value > 40, "the gauge in sight moves to its value")
+        verify(dial.value < 40, "the gauge in sight moves to its value")
         tryCompare(dial, "value", 40, 3000)
 
+        // In front, the diagram shows the link's data (off line: no UPS
+        // under test) and runs its pictures again.
         var mimic = mimicOf(panel)
         mimic.updateMimic(onlineMap({}))
         var link = findChild(mimic, "imageInputToUPS")
         verify(!link.playing)
         tabs.currentIndex = 0
+        compare(mimic.isOnline, false)
+        mimic.updateMimic(onlineMap({}))
         verify(link.playing)
     }
 
@@ -482,7 +489,8 @@ TestCase {
 
     // Hidden to the tray or minimised, the window shows nothing: the mimic
     // stops its pictures and the gauges stop animating, and both take up
-    // again when the window is back.
+    // again when the window is back (the diagram then shows the link's data:
+    // no UPS under test).
     function test_hiddenWindowRests() {
         var window = createTemporaryObject(windowComponent, testCase)
         window.show()
@@ -508,7 +516,68 @@ TestCase {
             compare(dials.dialLoad.dial.value, 100 + i, states[i].tag)
             tabs.currentIndex = 0
             window.showNormal()
+            compare(mimic.isOnline, false, states[i].tag + ", back")
+            mimic.updateMimic(onlineMap({}))
             verify(link.playing, states[i].tag + ", back")
+        }
+    }
+
+    // Hidden to the tray, the window takes no data: the status band and the
+    // pages stay as they were while the link reads on. Shown again, the band
+    // and the page in front show the current data at once, and every other
+    // page the moment its tab comes in front. A link that was lost and came
+    // back meanwhile has reset the diagram, as it does in sight.
+    function test_hiddenWindowCatchesUp() {
+        var port = upsSimulator.start()
+        verify(port !== "", "the UPS simulator runs")
+        // On mains: the diagram runs the input link.
+        verify(upsSimulator.set({ status: "00000000", inputVol: 230, outputVol: 230, load: 20 }))
+        var window = createTemporaryObject(windowComponent, testCase)
+        window.show()
+        var panel = createPanel(window.contentItem)
+        tryCompare(window, "visibility", Window.Windowed)
+        var info = panel.devInfo
+        var mimic = mimicOf(panel)
+        var tabs = panel.devData.tabView
+        var inputLink = findChild(mimic, "imageInputToUPS")
+        try {
+            verify(DevComm.openDevice(DevComm.COM, port))
+            tryCompare(info.infoWorkStatus.textMain, "text", "On Mains", 10000)
+            compare(picture(inputLink), "partInputToUPSOn.gif")
+
+            // Out of sight the UPS reports a fault and loses its input; the
+            // link is lost and comes back.
+            window.hide()
+            verify(upsSimulator.set({ status: "00010000", inputVol: 0, outputVol: 0, load: 35 }))
+            tryVerify(function() { return DevComm.devData["UPSFault"] === 1 }, 10000, "the link reads the fault")
+            DevComm.openDevice(DevComm.COM, "None")
+            verify(!DevComm.devData["devOnline"])
+            verify(DevComm.openDevice(DevComm.COM, port))
+            tryVerify(function() { return DevComm.devData["UPSFault"] === 1 }, 10000, "the UPS answers again")
+            compare(info.infoUPSFault.textMain.text, "Normal")
+            compare(picture(inputLink), "partInputToUPSOn.gif")
+
+            window.show()
+            compare(info.textDevStatus.text, "UPS Conneted")
+            compare(info.infoUPSFault.textMain.text, "Fault")
+            compare(mimic.isOnline, true)
+            compare(picture(findChild(mimic, "imageInput")), "input1.png")
+            compare(picture(inputLink), "partInputToUPS.gif")
+            verify(!inputLink.playing)
+
+            tabs.currentIndex = 1
+            compare(panel.devData.tabDial.item.dialLoad.dial.value, 35)
+            tabs.currentIndex = 2
+            compare(panel.devData.tabItem.item.itemLoad.textMain.text, "35")
+            compare(panel.devData.tabItem.item.itemInputVol.textMain.text, "0.0")
+            tabs.currentIndex = 3
+            var series = panel.devData.tabChart.item.seriesOutputVol
+            compare(series.count, DevComm.devData["outputVolList"].length)
+            compare(series.at(series.count - 1).y, 0)
+            tabs.currentIndex = 4
+            compare(panel.devData.tabInfo.item.textModel.text, DevComm.devData["UPSModel"])
+        } finally {
+            DevComm.openDevice(DevComm.COM, "None")
         }
     }
 

@@ -1,7 +1,9 @@
 // Runs the interface tests written in QML (tests/qml/tst_*.qml) against the
 // documents built into the program, with the program's own objects behind
 // them: the "Wendra" module, the context properties the desktop program sets,
-// and a data root of the test's own.
+// and a data root of the test's own. The context property "upsSimulator"
+// brings up a simulated UPS on a serial line for the tests that want live
+// data (started on first use).
 //
 // Every warning the QML engine raises while a test file runs (a binding that
 // fails, a property that does not exist, a document that does not load) fails
@@ -9,6 +11,7 @@
 
 #include "common/qmltestmain.h"
 #include "common/testsupport.h"
+#include "common/upssimulator.h"
 #include "database/database.h"
 #include "devcomm/serialportscan.h"
 #include "qmlregistration/qmlregistration.h"
@@ -27,6 +30,21 @@
 #include <memory>
 
 namespace {
+
+// The UPS simulator as QML sees it.
+class QmlUpsSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The serial port of the simulated UPS; empty when it does not come up.
+    Q_INVOKABLE QString start() { return m_ups.start() ? m_ups.portName() : QString(); }
+    // Readings and status bits to report from now on (see UpsSimulator::set).
+    Q_INVOKABLE bool set(const QVariantMap &values) { return m_ups.set(values); }
+
+private:
+    UpsSimulator m_ups;
+};
 
 class InterfaceSetup : public QObject
 {
@@ -47,12 +65,14 @@ public slots:
     {
         QmlTestMain::countWarnings(engine);
         QmlTestMain::setProgramContext(engine, m_scheduler.get(), QCoreApplication::applicationDirPath());
+        engine->rootContext()->setContextProperty(QStringLiteral("upsSimulator"), &m_ups);
     }
 
     void cleanupTestCase() { m_scheduler.reset(); }
 
 private:
     std::unique_ptr<ServiceScheduleTask> m_scheduler;
+    QmlUpsSimulator m_ups;
 };
 
 } // namespace

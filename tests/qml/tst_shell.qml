@@ -400,6 +400,26 @@ Item {
             compare(tray.tooltip, "UPS Disconnect")
         }
 
+        // The tooltip says whether the UPS answers, from its first reply
+        // until the link is lost.
+        function test_trayTooltipFollowsTheLink() {
+            var tray = findChild(shell, "systemTray")
+            var port = upsSimulator.start()
+            verify(port !== "", "the UPS simulator runs")
+            try {
+                verify(DevComm.openDevice(DevComm.COM, port))
+                tryCompare(tray, "tooltip", "UPS Conneted", 10000)
+                verify(DevComm.devData["devOnline"])
+            } finally {
+                DevComm.openDevice(DevComm.COM, "None")
+            }
+            verify(!DevComm.devData["devOnline"])
+            compare(tray.tooltip, "UPS Disconnect")
+            // The alarm tests start from an empty list.
+            Alarm.delAlarm(Alarm.CommLost)
+            Alarm.delAlarm(Alarm.CommNormal)
+        }
+
         function test_shutdownCountdownWarns() {
             var dialog = findChild(shell, "msgDialog")
             verify(dialog)

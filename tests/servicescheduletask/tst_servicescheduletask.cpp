@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <atomic>
 #include <memory>
 
 using namespace ScheduleTest;
@@ -334,6 +335,52 @@ private slots:
         scheduler->start();
         QTRY_COMPARE_WITH_TIMEOUT(runner.calls, QStringList{"setSelfTest(2,0)"}, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(storedValue(id, "enable").toBool(), false, 2000);
+    }
+
+    // With no task waiting the tick rests (a tick reads the clock once, so
+    // the clock goes unread), and a task added by the other program or here
+    // still runs in its second; once none waits, the tick rests again.
+    void restingTickWakesForNewTasks()
+    {
+        const QDateTime start = at("2026-12-13 11:59:00.000");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        std::atomic<int> reads{0};
+        const auto now = [start, elapsed] { return start.addMSecs(elapsed.elapsed()); };
+        scheduler.reset(new ServiceScheduleTask);
+        scheduler->setClock([now, &reads] {
+            ++reads;
+            return now();
+        });
+        scheduler->setActionRunner(&runner);
+        scheduler->start();
+        // Two seconds ahead, in whole seconds as tasks are stored.
+        const auto soon = [now] {
+            const QTime t = now().addSecs(2).time();
+            return QTime(t.hour(), t.minute(), t.second());
+        };
+        const auto quiet = [&reads] {
+            const int before = reads;
+            QTest::qWait(1300);
+            return reads == before;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
+
+        // A one-shot task two seconds ahead, stored by the other program.
+        const QTime due = soon();
+        QVERIFY(execElsewhere(QStringLiteral("insert into schedule_task (cycle, dateTime, time, action, enable) "
+                                             "values (0, '%1', '%2', 0, 1)")
+                                  .arg(now().toString("yyyy-MM-dd hh:mm:ss"), due.toString("hh:mm:ss"))));
+        QTRY_COMPARE_WITH_TIMEOUT(runner.calls, QStringList{"setSelfTest(2,0)"}, 5000);
+        QVERIFY(now().time() >= due);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
+
+        // One stored here.
+        const QTime next = soon();
+        scheduler->model()->addTask(QVariantMap{{"cycle", 0}, {"time", next}, {"action", 2}, {"enable", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(runner.calls, (QStringList{"setSelfTest(2,0)", "setShutdown(false,0)"}), 5000);
+        QVERIFY(now().time() >= next);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
     }
 
 private:

@@ -83,6 +83,16 @@ struct Rig
     std::unique_ptr<QSignalSpy> left;
 };
 
+// A command file whose run only its own end leads on (no timed wait).
+Config untimedCommand()
+{
+    Config config;
+    config.exec = true;
+    config.execMinutes = 0;
+    config.execFile = "/opt/end.sh";
+    return config;
+}
+
 QList<int> countdown(int from)
 {
     QList<int> values;
@@ -447,6 +457,25 @@ private slots:
         QCOMPARE(m_power.calls, 1);
     }
 
+    // The one-second tick rests while there is nothing to count and takes up
+    // again when there is: a countdown started at rest counts down second by
+    // second, and a command run that outlives the countdown powers off at the
+    // tick after its end.
+    void restingTickWakesForWork()
+    {
+        FakeCommandRunner runner;
+        runner.held = true;
+        Rig rig(untimedCommand());
+        rig.service->start();
+        rig.service->startShutdown(0);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.leftValues(), (QList<int>{9, 8}), 3000);
+        rig.tick(8); // the rest of the countdown at once; the run starts
+        QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);
+        QCOMPARE(m_power.calls, 0);
+        runner.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_power.calls, 1, 3000);
+    }
+
     void hangingCommand_data()
     {
         QTest::addColumn<int>("execMinutes");
@@ -488,11 +517,7 @@ private slots:
     {
         FakeCommandRunner runner;
         runner.held = true;
-        Config config;
-        config.exec = true;
-        config.execMinutes = 0;
-        config.execFile = "/opt/end.sh";
-        Rig rig(config);
+        Rig rig(untimedCommand());
         rig.link.report(M | B); // 3 minutes
         rig.tick(180);
         QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);

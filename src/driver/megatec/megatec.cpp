@@ -47,7 +47,7 @@ struct SelfTestSample
 
 // A number field that does not convert, or that is not a finite number a
 // float can hold, reads as 0.
-float toFloatField(const QByteArray &field)
+float toFloatField(const QStringRef &field)
 {
     bool ok = false;
     const double value = field.toDouble(&ok);
@@ -56,7 +56,7 @@ float toFloatField(const QByteArray &field)
     return float(value);
 }
 
-quint16 toUShortField(const QByteArray &field, int base = 10)
+quint16 toUShortField(const QStringRef &field, int base = 10)
 {
     bool ok = false;
     const uint value = field.toUInt(&ok, base);
@@ -65,11 +65,19 @@ quint16 toUShortField(const QByteArray &field, int base = 10)
     return quint16(value);
 }
 
-int toIntField(const QByteArray &field)
+int toIntField(const QStringRef &field)
 {
     bool ok = false;
     const int value = field.toInt(&ok, 10);
     return ok ? value : 0;
+}
+
+// The space-separated fields between a reply's first byte and its CR, as
+// views into `text`, the reply as text: numbers convert from views without a
+// copy of each field.
+QVector<QStringRef> fieldsOf(const QString &text)
+{
+    return text.midRef(1, text.size() - 2).split(QLatin1Char(' '));
 }
 
 // Copies `count` bytes of `line` from `from` to the start of a text field; the
@@ -353,14 +361,15 @@ bool MegatecPrivate::dispatch(const QByteArray &line)
 
 bool MegatecPrivate::parseStatus(const QByteArray &line)
 {
-    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    const QString text = QString::fromLatin1(line);
+    const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 8)
         return false;
     // The status field is eight characters "0" or "1", bit 0 first. Anything
     // else is a garbled reply: reading it as "all clear" would end a mains
     // fault that is still there.
-    const QByteArray &bits = fields.at(7);
-    if (bits.size() != 8 || bits.count('0') + bits.count('1') != 8) {
+    const QStringRef &bits = fields.at(7);
+    if (bits.size() != 8 || bits.count(QLatin1Char('0')) + bits.count(QLatin1Char('1')) != 8) {
         qCWarning(lcMegatec, "status reply with a garbled status field rejected: %s", line.trimmed().constData());
         return false;
     }
@@ -375,7 +384,7 @@ bool MegatecPrivate::parseStatus(const QByteArray &line)
 
     quint8 status = 0;
     for (int i = 0; i < 8; ++i) {
-        if (bits.at(i) == '1')
+        if (bits.at(i) == QLatin1Char('1'))
             status |= quint8(1u << i);
     }
     q->updateStatus(status);
@@ -409,7 +418,8 @@ bool MegatecPrivate::parseDevInfo(const QByteArray &line)
 
 bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
 {
-    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    const QString text = QString::fromLatin1(line);
+    const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 4)
         return false;
     upsData.ratingOutputVol = toFloatField(fields.at(0));
@@ -423,7 +433,8 @@ bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
 
 bool MegatecPrivate::parseBatteryTime(const QByteArray &line)
 {
-    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    const QString text = QString::fromLatin1(line);
+    const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 2)
         return false;
     upsData.battRemainTime = toUShortField(fields.at(0));
@@ -434,14 +445,16 @@ bool MegatecPrivate::parseBatteryTime(const QByteArray &line)
 bool MegatecPrivate::parseBatteryCapacity(const QByteArray &line)
 {
     // Tenths of a percent.
-    upsData.battCapacity = float(toUShortField(line.mid(1, 4))) * 0.1f;
+    const QString text = QString::fromLatin1(line);
+    upsData.battCapacity = float(toUShortField(text.midRef(1, 4))) * 0.1f;
     bpSeen = true;
     return true;
 }
 
 bool MegatecPrivate::parseFaultBits(const QByteArray &line)
 {
-    const QList<QByteArray> fields = line.mid(1, line.size() - 2).split(' ');
+    const QString text = QString::fromLatin1(line);
+    const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 1 + Megatec::FaultWordCount)
         return false;
     quint16 words[Megatec::FaultWordCount];
@@ -641,6 +654,10 @@ void MegatecPrivate::refreshValues()
     m.insert(QStringLiteral("battRemainTime"), int(u.battRemainTime));
     m.insert(QStringLiteral("temperature"), u.temperature);
 
+    // The map shares the histories; without its copies they change in place
+    // instead of being copied whole on every reply.
+    m.remove(QStringLiteral("inputVolList"));
+    m.remove(QStringLiteral("outputVolList"));
     if (inputVolList.size() >= historySize) {
         inputVolList.removeFirst();
         outputVolList.removeFirst();
