@@ -1,7 +1,7 @@
 #include "alarm/alarm.h"
 
-#include "platform/beattimer.h"
 #include "database/database.h"
+#include "platform/beattimer.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -328,10 +328,7 @@ public:
 Alarm::Alarm()
     : d(new AlarmPrivate(this))
 {
-    connect(d->timer.timer(), &QTimer::timeout, this, [this] {
-        d->timer.onTimeout();
-        onTimerEvent();
-    });
+    connect(d->timer.timer(), &QTimer::timeout, this, &Alarm::onTimerEvent);
     d->timer.startBeat();
 }
 

@@ -4,6 +4,8 @@ BeatTimer::BeatTimer(int intervalMs)
     : m_interval(intervalMs)
 {
     m_timer.setInterval(intervalMs);
+    // Connected first, so it runs before the owner's handler.
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { onTimeout(); });
 }
 
 void BeatTimer::startBeat()

@@ -9,7 +9,7 @@
 // changes nothing else.
 //
 //     BeatTimer tick(1000);
-//     connect(tick.timer(), &QTimer::timeout, ...);  // the handler calls tick.onTimeout() first
+//     connect(tick.timer(), &QTimer::timeout, ...);
 //     tick.startBeat();  // the beat starts now; no tick yet
 //     tick.wake();       // work to do: ticks from the next beat on
 //     tick.rest();       // nothing left to do: no more ticks
@@ -28,11 +28,11 @@ public:
     bool isResting() const { return !m_timer.isActive(); }
     // Time since the last beat (0 to the interval less 1 ms); 0 before startBeat().
     int msSinceBeat() const { return m_beat.isValid() ? int(m_beat.elapsed() % m_interval) : 0; }
-    // At each timeout: the first wait after a wake may be short, the others
-    // are whole intervals.
+private:
+    // At each timeout, before the owner's handler: the first wait after a
+    // wake may be short, the others are whole intervals.
     void onTimeout();
 
-private:
     QTimer m_timer;
     QElapsedTimer m_beat;
     const int m_interval;

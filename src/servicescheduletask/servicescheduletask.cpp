@@ -76,7 +76,6 @@ public:
     // The one-second tick. It rests while no task waits and nothing needs to
     // be read again; an edit here or a commit elsewhere wakes it.
     BeatTimer *timer = nullptr;
-    bool resting = false;
     QSocketNotifier *databaseNotifier = nullptr;
     ListModelScheduleTask *model = nullptr;
     QVector<ScheduleDueItem> dueItems;
@@ -108,9 +107,9 @@ void ServiceScheduleTaskPrivate::onModelChanged()
 
 void ServiceScheduleTaskPrivate::wake()
 {
-    if (!resting)
+    // Before start() the timer rests too, with no last tick to count from.
+    if (!timer->isResting())
         return;
-    resting = false;
     if (lastTick.isValid())
         lastTick = clockNow(clock).addMSecs(-timer->msSinceBeat());
     timer->wake();
@@ -219,10 +218,7 @@ ServiceScheduleTask::ServiceScheduleTask(QObject *parent)
 {
     d->timer = new BeatTimer(kTickMs);
     d->model = new ListModelScheduleTask;
-    QObject::connect(d->timer->timer(), &QTimer::timeout, this, [this] {
-        d->timer->onTimeout();
-        tick();
-    });
+    QObject::connect(d->timer->timer(), &QTimer::timeout, this, &ServiceScheduleTask::tick);
     // Any edit of the list, and any re-read, makes the next tick rebuild first.
     auto changed = [this] { d->onModelChanged(); };
     connect(d->model, &QAbstractItemModel::dataChanged, this, changed);
@@ -268,7 +264,6 @@ void ServiceScheduleTask::start()
     const QDateTime now = clockNow(d->clock);
     d->rebuild(now);
     d->lastTick = now;
-    d->resting = false;
     d->timer->startBeat();
     d->timer->wake();
 }
@@ -304,7 +299,6 @@ void ServiceScheduleTask::tick()
     // Nothing waits and only an edit or a commit can change that: the ticks
     // until then would find nothing to do.
     if (d->dueItems.isEmpty() && !d->dirty && d->databaseNotifier && d->databaseWatched) {
-        d->resting = true;
         d->timer->rest();
         d->databaseNotifier->setEnabled(true);
     }

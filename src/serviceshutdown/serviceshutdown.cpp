@@ -1,7 +1,7 @@
 #include "serviceshutdown/serviceshutdown.h"
 
-#include "platform/beattimer.h"
 #include "driver/megatec/megatec.h"
+#include "platform/beattimer.h"
 #include "platform/systempower.h"
 #include "serviceshutdown/shutdownlink.h"
 #include "serviceshutdown/shutdowntask.h"
@@ -224,10 +224,7 @@ ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
 {
     d->readSettings();
     d->lastFault = 0;
-    connect(d->timer.timer(), &QTimer::timeout, this, [this] {
-        d->timer.onTimeout();
-        onTimerTimeout();
-    });
+    connect(d->timer.timer(), &QTimer::timeout, this, &ServiceShutdown::onTimerTimeout);
     connect(d->link, &ShutdownLink::devDataChanged, this, &ServiceShutdown::onDevDataChanged);
 }
 
