@@ -1,11 +1,11 @@
 #include "treemodelshutdown/treemodelshutdown.h"
 
 #include "log/logcategories.h"
+#include "platform/cappedfile.h"
 #include "settings/settings.h"
 #include "treemodelshutdown/treeitem.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,16 +39,22 @@ void TreeModelShutdown::initTree()
 {
     d->root->setData({QStringLiteral("app"), QStringLiteral("windows")});
 
-    QFile file(Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;  // no shutdown recorded yet
-    // Never more than one byte beyond the cap, whatever size the file claims.
-    const QByteArray content = file.read(MaxRecordSize + 1);
-    file.close();
-    if (content.size() > MaxRecordSize) {
-        qCWarning(lcTreeModelShutdown, "Closed-windows record %s is larger than %lld KiB: not read", qPrintable(file.fileName()),
-                 MaxRecordSize >> 10);
+    const QString path = Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log");
+    QByteArray content;
+    QString problem;
+    switch (CappedFile::read(path, MaxRecordSize, &content, &problem)) {
+    case CappedFile::Read:
+        break;
+    case CappedFile::TooLarge:
+        qCWarning(lcTreeModelShutdown, "Closed-windows record %s is larger than %lld KiB: not read", qPrintable(path),
+                  MaxRecordSize >> 10);
         return;
+    case CappedFile::Refused:
+        qCWarning(lcTreeModelShutdown, "Closed-windows record %s not read: %s", qPrintable(path), qPrintable(problem));
+        return;
+    case CappedFile::Missing:
+    case CappedFile::Failed:
+        return;  // no shutdown recorded yet, or no record to show
     }
 
     QJsonParseError error;
