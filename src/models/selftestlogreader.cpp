@@ -21,20 +21,8 @@ QString SelfTestLogReader::logPath(const QString &dataRoot, const QString &dateT
 bool SelfTestLogReader::readLog(const QString &path, QVariantMap *curves)
 {
     QByteArray content;
-    QString problem;
-    switch (CappedFile::read(path, MaxLogSize, &content, &problem)) {
-    case CappedFile::Read:
-        break;
-    case CappedFile::TooLarge:
-        qCWarning(lcModels, "Self-test log %s is larger than %lld KiB: not read", qPrintable(path), MaxLogSize >> 10);
+    if (!CappedFile::readOrWarn(path, MaxLogSize, &content, lcModels(), "Self-test log"))
         return false;
-    case CappedFile::Refused:
-        qCWarning(lcModels, "Self-test log %s not read: %s", qPrintable(path), qPrintable(problem));
-        return false;
-    case CappedFile::Missing:
-    case CappedFile::Failed:
-        return false;
-    }
 
     QStringList time;
     QStringList load;

@@ -1,6 +1,7 @@
 #include "platform/cappedfile.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <cerrno>
 
@@ -87,4 +88,19 @@ CappedFile::Result CappedFile::read(const QString &path, qint64 maxSize, QByteAr
     if (result != Read)
         content->clear();
     return result;
+}
+
+bool CappedFile::readOrWarn(const QString &path, qint64 maxSize, QByteArray *content, const QLoggingCategory &category,
+                            const char *what)
+{
+    QString problem;
+    const Result result = read(path, maxSize, content, &problem);
+    if ((result == TooLarge || result == Refused) && category.isWarningEnabled()) {
+        QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO, category.categoryName());
+        if (result == TooLarge)
+            logger.warning("%s %s is larger than %lld KiB: not read", what, qPrintable(path), maxSize >> 10);
+        else
+            logger.warning("%s %s not read: %s", what, qPrintable(path), qPrintable(problem));
+    }
+    return result == Read;
 }

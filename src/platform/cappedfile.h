@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QLoggingCategory;
+
 // Reads a small file whose name anyone may have put something else behind:
 // it never follows a link in the file's own name, never waits (a FIFO without
 // a writer, a device), takes nothing but a regular file, and reads no more
@@ -20,4 +22,10 @@ public:
     };
 
     static Result read(const QString &path, qint64 maxSize, QByteArray *content, QString *problem);
+
+    // read(), true only when the file was read. A file that is there but was
+    // not read (not a regular file, or too long) gets a warning in category,
+    // naming it as `what` ("Self-test log"); a missing or unreadable one none.
+    static bool readOrWarn(const QString &path, qint64 maxSize, QByteArray *content, const QLoggingCategory &category,
+                           const char *what);
 };

@@ -39,23 +39,11 @@ void TreeModelShutdown::initTree()
 {
     d->root->setData({QStringLiteral("app"), QStringLiteral("windows")});
 
-    const QString path = Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log");
+    // No record (no shutdown recorded yet) or no readable one: no rows.
     QByteArray content;
-    QString problem;
-    switch (CappedFile::read(path, MaxRecordSize, &content, &problem)) {
-    case CappedFile::Read:
-        break;
-    case CappedFile::TooLarge:
-        qCWarning(lcTreeModelShutdown, "Closed-windows record %s is larger than %lld KiB: not read", qPrintable(path),
-                  MaxRecordSize >> 10);
+    if (!CappedFile::readOrWarn(Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log"),
+                                MaxRecordSize, &content, lcTreeModelShutdown(), "Closed-windows record"))
         return;
-    case CappedFile::Refused:
-        qCWarning(lcTreeModelShutdown, "Closed-windows record %s not read: %s", qPrintable(path), qPrintable(problem));
-        return;
-    case CappedFile::Missing:
-    case CappedFile::Failed:
-        return;  // no shutdown recorded yet, or no record to show
-    }
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,15 @@ inline bool plant(const QString &path, Kind kind)
         return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
     }
     return false;
+}
+
+// The column "kind" (an int) with a row for each kind, for a reader's table.
+inline void addKindRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("FIFO without a writer") << int(Fifo);
+    QTest::newRow("link to /dev/zero") << int(LinkToZero);
+    QTest::newRow("device node") << int(ZeroDevice);
 }
 
 // The warning's end for each kind.

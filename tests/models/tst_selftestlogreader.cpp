@@ -159,10 +159,7 @@ void TestSelfTestLogReader::oversizedFileIsRefused()
 
 void TestSelfTestLogReader::strayFileIsRefusedAtOnce_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("FIFO without a writer") << int(StrayFile::Fifo);
-    QTest::newRow("link to /dev/zero") << int(StrayFile::LinkToZero);
-    QTest::newRow("device node") << int(StrayFile::ZeroDevice);
+    StrayFile::addKindRows();
 }
 
 // Something other than a regular file in a test's place: refused with a

@@ -198,10 +198,7 @@ void TestTreeModelShutdown::oversizedRecordIsRefused()
 
 void TestTreeModelShutdown::strayRecordIsRefusedAtOnce_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("FIFO without a writer") << int(StrayFile::Fifo);
-    QTest::newRow("link to /dev/zero") << int(StrayFile::LinkToZero);
-    QTest::newRow("device node") << int(StrayFile::ZeroDevice);
+    StrayFile::addKindRows();
 }
 
 // Something other than a regular file in the record's place: no record, a
