@@ -13,17 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int main(void)
 {
     if (!setlocale(LC_ALL, "C.UTF-8") || !XSupportsLocale()) {
@@ -41,8 +30,9 @@ int main(void)
     static unsigned char bytes[1 << 15];
     while (fgets(line, sizeof line, stdin)) {
         size_t length = 0;
-        for (const char *c = line; hexValue(c[0]) >= 0 && hexValue(c[1]) >= 0 && length < sizeof bytes; c += 2)
-            bytes[length++] = (unsigned char)(hexValue(c[0]) << 4 | hexValue(c[1]));
+        unsigned int byte;
+        for (const char *c = line; length < sizeof bytes && sscanf(c, "%2x", &byte) == 1; c += 2)
+            bytes[length++] = (unsigned char)byte;
 
         XTextProperty property;
         property.value = bytes;
