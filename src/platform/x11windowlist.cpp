@@ -126,6 +126,8 @@ struct Charset
     int width = 1;
     // The final byte that designated the set.
     char final = 0;
+    // For Codec: put before each character (see Designation).
+    const char *lead = "";
 };
 
 // Characters that Qt's codecs read otherwise than Xlib, which wrote the
@@ -143,6 +145,8 @@ const CodeOverride kCodeOverrides[] = {
     // JIS X 0208: wave dash, double vertical line, minus sign, cent, pound, not.
     {'B', 0x2141, 0x301c}, {'B', 0x2142, 0x2016}, {'B', 0x215d, 0x2212},
     {'B', 0x2171, 0x00a2}, {'B', 0x2172, 0x00a3}, {'B', 0x224c, 0x00ac},
+    // JIS X 0212: tilde.
+    {'D', 0x2237, 0x007e},
 };
 
 // The character Xlib reads for code in the set of final, or 0 when Qt's
@@ -160,6 +164,9 @@ struct Designation
 {
     char final;
     const char *codec;
+    // Put before each character for the codec: JIS X 0212 is EUC-JP's
+    // third set, reached with SS3.
+    const char *lead = "";
 };
 
 // 96-character sets (ESC - F, into GR): the right halves of ISO 8859.
@@ -170,7 +177,8 @@ const Designation kSets96[] = {
     {'_', "ISO-8859-14"}, {'b', "ISO-8859-15"}, {'f', "ISO-8859-16"},
 };
 // 94x94 sets (ESC $ ( F into GL, ESC $ ) F into GR), read in their EUC forms.
-const Designation kSets94x94[] = {{'A', "GB2312"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}};
+const Designation kSets94x94[] = {
+    {'A', "GB2312"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}, {'D', "EUC-JP", "\x8f"}};
 
 template <size_t N>
 Charset codecSet(const Designation (&table)[N], char final, int width)
@@ -180,8 +188,10 @@ Charset codecSet(const Designation (&table)[N], char final, int width)
     set.width = width;
     set.final = final;
     for (const Designation &entry : table) {
-        if (entry.final == final && (set.codec = QTextCodec::codecForName(entry.codec)))
+        if (entry.final == final && (set.codec = QTextCodec::codecForName(entry.codec))) {
             set.kind = Charset::Codec;
+            set.lead = entry.lead;
+        }
     }
     return set;
 }
@@ -223,16 +233,20 @@ QString decodeRun(const Charset &set, QByteArray bytes)
         // Two bytes a character; the codec reads the stretches between the
         // characters it would read otherwise than Xlib.
         QString text;
-        int from = 0;
-        for (int i = 0; i + 1 < bytes.size(); i += 2) {
-            const quint16 code = quint16((uchar(bytes.at(i)) & 0x7f) << 8 | (uchar(bytes.at(i + 1)) & 0x7f));
-            if (const char16_t character = codeOverride(set.final, code)) {
-                text += set.codec->toUnicode(bytes.constData() + from, i - from);
-                text += QChar(character);
-                from = i + 2;
+        QByteArray stretch;
+        for (int i = 0; i < bytes.size(); i += 2) {
+            const QByteArray pair = bytes.mid(i, 2);
+            const char16_t character =
+                pair.size() == 2 ? codeOverride(set.final, quint16((uchar(pair.at(0)) & 0x7f) << 8 | (uchar(pair.at(1)) & 0x7f)))
+                                 : 0;
+            if (!character) {
+                stretch += set.lead + pair;
+                continue;
             }
+            text += set.codec->toUnicode(stretch) + QChar(character);
+            stretch.clear();
         }
-        return text + set.codec->toUnicode(bytes.constData() + from, bytes.size() - from);
+        return text + set.codec->toUnicode(stretch);
     }
     case Charset::Unknown:
         break;

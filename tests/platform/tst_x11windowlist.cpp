@@ -181,7 +181,7 @@ private slots:
     void agreesWithXlib()
     {
         QVector<QByteArray> texts;
-        for (const char final : {'A', 'B', 'C'}) {
+        for (const char final : {'A', 'B', 'C', 'D'}) {
             for (int row = 0x21; row <= 0x7e; ++row) {
                 for (int cell = 0x21; cell <= 0x7e; ++cell) {
                     texts << QByteArray("\x1b$(") + final + char(row) + char(cell);
