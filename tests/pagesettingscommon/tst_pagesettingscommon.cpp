@@ -1,6 +1,6 @@
 #include "common/dataroot.h"
-#include "common/filesizelimit.h"
 #include "common/testsupport.h"
+#include "common/filesizelimit.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
 #include "pagesettingscommon/pagesettingscommon.h"
