@@ -84,6 +84,15 @@ bool WorkbookFile::isValid() const
     return d->sheet && d->error.isEmpty();
 }
 
+void WorkbookFile::addSheet()
+{
+    if (!d->sheet)
+        return;
+    d->sheet = d->xlsx->workbook_add_worksheet(d->workbook, nullptr);
+    if (!d->sheet)
+        d->fail(QStringLiteral("cannot add a worksheet"));
+}
+
 WorkbookFile::Format WorkbookFile::addFormat(bool thinBorder, int fillRgb)
 {
     if (!d->workbook)
