@@ -15,7 +15,7 @@ constexpr int kTickMs = 200;
 // as long as reading and writing the rows did (measured on a million
 // readings); it decides the share of each step in the percentage and the pace
 // of the estimate while the file is packed.
-constexpr double kPackingFactor = 1.0;
+constexpr double kPackingFactor = 1.25;
 constexpr double kRowsShare = 1.0 / (1.0 + kPackingFactor);
 
 } // namespace

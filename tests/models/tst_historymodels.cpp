@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -527,10 +528,19 @@ private slots:
         QCOMPARE(sheets.at(0).toObject().value("rows").toInt(), 20001);
     }
 
-    // A model that goes away (with its page, when the program ends) stops its
-    // export: the file at the path stays as it was and nothing is left beside it.
-    void exportStopsWithItsModel()
+    // When the program ends during an export, or the model goes away with its
+    // page, the export stops: the file at the path stays as it was and nothing
+    // is left beside it.
+    void exportStopsAtTheEnd_data()
     {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("the program quits") << true;
+        QTest::newRow("the model goes away") << false;
+    }
+
+    void exportStopsAtTheEnd()
+    {
+        QFETCH(bool, quit);
         QVERIFY(fillReadings(300000, 1));
         QTemporaryDir dir;
         const QString path = dir.filePath("readings.xlsx");
@@ -541,8 +551,18 @@ private slots:
         }
         auto model = std::make_unique<TableModelDevData>();
         model->selectDate("2021-05-04", "2021-05-10");
+        QSignalSpy finished(model->exportJob(), &HistoryExportJob::finished);
         QVERIFY(model->saveAs(QUrl::fromLocalFile(path)));
         QTRY_VERIFY(model->exportJob()->progress() > 0);
+        if (quit) {
+            QSignalSpy running(model->exportJob(), &HistoryExportJob::runningChanged);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            qApp->exec(); // ends with aboutToQuit
+            QVERIFY(!model->exportJob()->isRunning());
+            QCOMPARE(running.count(), 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(finished.count(), 0);
+        }
         model.reset();
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"readings.xlsx"}));
