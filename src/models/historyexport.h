@@ -43,11 +43,12 @@ struct Progress
     std::atomic<bool> cancelled{false}; // set by others: stop before the next page of rows
 };
 
-// Writes the rows of the request's range, newest first, on the calling thread,
-// reading them in pages through a database connection of its own. The file is
-// replaced only once the new workbook is complete. False when it could not be
-// written (with a warning, but for an empty path) or was cancelled; the file
-// is then as it was.
+// Writes the rows of the request's range, newest first, on the calling thread.
+// The rows are read a few pages ahead on a further thread, through a database
+// connection of its own, each page by a statement that is finished at once.
+// The file is replaced only once the new workbook is complete. False when it
+// could not be written (with a warning, but for an empty path) or was
+// cancelled; the file is then as it was.
 bool write(const Request &request, Progress &progress);
 
 } // namespace HistoryExport

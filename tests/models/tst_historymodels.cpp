@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -70,16 +69,6 @@ bool fillReadings(int rows, int perSecond)
     query.addBindValue(rows);
     query.addBindValue(perSecond);
     return query.exec();
-}
-
-// Each worksheet of a workbook at a glance, as xlsx_dump.py --sheets gives it.
-QJsonArray workbookSheets(const QString &path)
-{
-    QProcess dump;
-    dump.start(TOLVANE_PYTHON, {TestSupport::fixture("xlsx_dump.py"), "--sheets", path});
-    if (!dump.waitForFinished(60000) || dump.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value("sheets").toArray();
 }
 
 int count(const QString &table)
@@ -485,7 +474,7 @@ private slots:
         QCOMPARE(progress.total.load(), qint64(rows));
         QCOMPARE(progress.written.load(), qint64(rows));
 
-        const QJsonArray sheets = workbookSheets(request.path);
+        const QJsonArray sheets = XlsxReader::sheets(request.path);
         QCOMPARE(sheets.size(), sheetRows.size());
         int reading = rows - 1; // newest first
         for (int sheet = 0; sheet < sheets.size(); ++sheet) {
@@ -523,7 +512,7 @@ private slots:
         QCOMPARE(running.count(), 2);
         QCOMPARE(model.exportJob()->progress(), 100);
         QVERIFY(!QFile::exists(dir.filePath("second.xlsx")));
-        const QJsonArray sheets = workbookSheets(dir.filePath("first.xlsx"));
+        const QJsonArray sheets = XlsxReader::sheets(dir.filePath("first.xlsx"));
         QCOMPARE(sheets.size(), 1);
         QCOMPARE(sheets.at(0).toObject().value("rows").toInt(), 20001);
     }

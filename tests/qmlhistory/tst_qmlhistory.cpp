@@ -19,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -127,21 +125,10 @@ public:
         return rows;
     }
 
-    // Each worksheet of a large workbook at a glance (xlsx_dump.py --sheets):
-    // name, rowCount, columnCount, rows (counted), head (rows 1 and 2),
-    // lastRow and last (its values).
+    // Each worksheet of a large workbook at a glance (XlsxReader::sheets).
     Q_INVOKABLE QVariantList workbookSheets(const QUrl &url) const
     {
-        QProcess dump;
-        dump.start(QStringLiteral(TOLVANE_PYTHON),
-                   {TestSupport::fixture(QStringLiteral("xlsx_dump.py")), QStringLiteral("--sheets"),
-                    url.toLocalFile()});
-        if (!dump.waitForFinished(120000) || dump.exitCode() != 0) {
-            qWarning("history test data: cannot read %s: %s", qPrintable(url.toLocalFile()),
-                     dump.readAllStandardError().constData());
-            return {};
-        }
-        return QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value("sheets").toArray().toVariantList();
+        return XlsxReader::sheets(url.toLocalFile()).toVariantList();
     }
 
     // Another program stores a reading, as the service does: a process of its
