@@ -170,8 +170,11 @@ bool write(const Request &request, Progress &progress)
     if (fields == 0) // the table cannot be read (warned)
         return false;
     WorkbookFile book(request.path);
-    if (!writeRows(request, reader, fields, book, progress))
+    if (!writeRows(request, reader, fields, book, progress)) {
+        if (progress.ending) // the program ends: nothing need wait for the library's clean-up
+            book.abandon();
         return false; // the unfinished workbook is discarded
+    }
     progress.packing = true;
     return book.commit();
 }

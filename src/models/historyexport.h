@@ -41,6 +41,7 @@ struct Progress
     std::atomic<qint64> written{0};  // rows in the workbook so far
     std::atomic<bool> packing{false}; // every row written; the file is being packed
     std::atomic<bool> cancelled{false}; // set by others: stop before the next page of rows
+    std::atomic<bool> ending{false}; // set with cancelled when the program ends: drop the workbook unpacked
 };
 
 // Writes the rows of the request's range, newest first, on the calling thread.

@@ -75,6 +75,7 @@ bool HistoryExportJob::start(HistoryExport::Request request)
     d->progress.written = 0;
     d->progress.packing = false;
     d->progress.cancelled = false;
+    d->progress.ending = false;
     d->saved = false;
     d->rowsMs = -1;
     d->percent = 0;
@@ -130,6 +131,7 @@ void HistoryExportJob::onAppAboutToQuit()
 {
     if (!d->thread)
         return;
+    d->progress.ending = true;
     stop();
     emit runningChanged();
 }

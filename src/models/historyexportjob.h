@@ -12,7 +12,9 @@ class HistoryExportJobPrivate;
 //
 // When the program quits, or the job goes away, while an export runs, the
 // export stops before its next page of rows and its unfinished workbook is
-// dropped: the file at the chosen path stays as it was.
+// dropped: the file at the chosen path stays as it was. At the program's end
+// it is dropped without the library packing it, so that quitting is not held
+// up; only an export already packing its file finishes first.
 class HistoryExportJob : public QObject
 {
     Q_OBJECT

@@ -59,6 +59,13 @@ public:
 
     QString errorString() const;
 
+    // Drops the workbook at once, for a program that is ending: unlike
+    // dropping it otherwise (the destructor of a workbook not committed),
+    // this skips packing what was written, which takes seconds for a million
+    // rows, but the library then keeps each worksheet's temporary file (one
+    // without a name) open until the process ends.
+    void abandon();
+
 private:
     Q_DISABLE_COPY(WorkbookFile)
     WorkbookFilePrivate *d;
