@@ -2,6 +2,7 @@
 // with a process table that the test controls: the link is let go while the
 // desktop program runs and taken back, with the settings file read again,
 // when it has ended; an unreadable process table changes nothing.
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 
@@ -20,18 +21,23 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <unistd.h>
+
 namespace {
 
 class ScriptedProcessList : public ProcessList
 {
 public:
-    Answer isRunning(const QString &name) const override
+    Answer isRunning(const Program &program, QVector<int> *found) const override
     {
-        asked.append(name);
+        asked.append(program);
+        if (found)
+            *found = impostors;
         return answer;
     }
     Answer answer = Answer::NotRunning;
-    mutable QStringList asked;
+    QVector<int> impostors;
+    mutable QVector<Program> asked;
 };
 
 bool holdsPort(const QString &link)
@@ -95,7 +101,13 @@ private slots:
         backend->start();
         QVERIFY(backend->isDesktopRunning());
         QVERIFY(!holdsPort(ups.portName()));
-        QCOMPARE(processes.asked.value(0), QStringLiteral("wendra"));
+        // The desktop program of this installation: "wendra" beside the
+        // service, run by the service's own account (or root).
+        const ProcessList::Program asked = processes.asked.value(0);
+        QCOMPARE(asked.name, QStringLiteral("wendra"));
+        QCOMPARE(asked.file, QCoreApplication::applicationDirPath() + QStringLiteral("/wendra"));
+        QVERIFY(asked.accounts.contains(uint(::geteuid())));
+        QVERIFY(asked.accounts.contains(0u));
 
         const struct
         {
@@ -111,6 +123,27 @@ private slots:
             QCOMPARE(backend->isDesktopRunning(), !step.held);
         }
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
+    }
+
+    // Processes that only bear the desktop program's name take nothing and
+    // are logged once while they are there.
+    void processesOnlyNamedLikeItAreLoggedOnce()
+    {
+        tick(ProcessList::Answer::NotRunning);
+        QVERIFY(holdsPort(ups.portName()));
+        MessageCatcher log;
+        processes.impostors = {4242, 4343};
+        for (int i = 0; i < 3; ++i)
+            tick(ProcessList::Answer::NotRunning);
+        processes.impostors.clear();
+        tick(ProcessList::Answer::NotRunning);
+        processes.impostors = {4444};
+        tick(ProcessList::Answer::NotRunning);
+        processes.impostors.clear();
+        const QStringList lines = log.texts().filter(QStringLiteral("named like the desktop program"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).contains(QStringLiteral("4242, 4343")), qPrintable(lines.at(0)));
+        QVERIFY(holdsPort(ups.portName()));
     }
 
     // A countdown that a mains failure started here ends when the desktop
