@@ -75,7 +75,8 @@ void ServiceBackendPrivate::handOver()
     qCInfo(lcServiceBackend, "the desktop program runs; the UPS link is left to it");
     DevComm::instance()->stop();
     // The UPS is the desktop program's business now: a countdown that a
-    // mains failure started here ends as on mains return.
+    // mains failure started here ends as on mains return. The desktop
+    // program goes on with it from the stored failure.
     ServiceShutdown::instance()->linkStopped();
 }
 
@@ -87,6 +88,8 @@ void ServiceBackendPrivate::takeBack()
     ServiceScheduleTask::instance()->start();
     ServiceShutdown::instance()->onSettingsChanged();
     ServiceEMail::instance()->onSettingsChanged();
+    // Where the desktop program left the link, as the stored alarms say: no
+    // alarm stored or mailed again, a running countdown goes on.
     DevComm::instance()->start();
 }
 

@@ -147,7 +147,9 @@ private slots:
     }
 
     // A countdown that a mains failure started here ends when the desktop
-    // program takes the link: the UPS is its business from then on.
+    // program takes the link: the UPS is its business from then on. Taken
+    // back, the link goes on from the stored failure: its countdown again,
+    // less the time gone, until the UPS reports the mains back.
     void handOverEndsAFaultCountdown()
     {
         QVERIFY(DevComm::instance()->isOnline());
@@ -162,8 +164,12 @@ private slots:
 
         QVERIFY(ups.set({{"status", "00000000"}}));
         tick(ProcessList::Answer::NotRunning);
+        QCOMPARE(started.count(), 3);
+        QVERIFY2(started.at(2).at(0).toInt() > 290 && started.at(2).at(0).toInt() < 300,
+                 qPrintable(started.at(2).at(0).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
-        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.count(), 4);
+        QCOMPARE(started.at(3).at(0).toInt(), 0);
     }
 
     // Another program changes the settings file while the desktop program
