@@ -153,12 +153,13 @@ void DevCommPrivate::resetData()
 void DevCommPrivate::pollStep()
 {
     pollTimer->start(pace.unansweredMs);
-    const bool wasOpen = transport()->isOpen();
     transport()->poll();
-    if (resumeOnOpen && !wasOpen && transport()->isOpen()) {
-        resumeOnOpen = false;
+}
+
+void DevCommPrivate::deviceOpened()
+{
+    if (std::exchange(resumeOnOpen, false))
         resumeRecord();
-    }
 }
 
 void DevCommPrivate::answered()
@@ -339,7 +340,11 @@ DevComm *DevComm::instance()
 void DevComm::start()
 {
     d->dropCommandsHeldWhileStopped();
-    d->resumeRecord();
+    // The link is taken once its device is open: until then the other
+    // program may hold it, and store more.
+    d->resumeOnOpen = true;
+    if (d->transport()->isOpen())
+        d->deviceOpened();
     d->firstReadingDue = true;
     const int type = d->settings->getSettings(Settings::UpsCommType).toInt();
     if (d->policy.followsSettings) {
@@ -352,7 +357,6 @@ void DevComm::start()
     }
     if (d->portScanTimer)
         d->portScanTimer->start(d->pace.portScanMs);
-    d->resumeOnOpen = !d->transport()->isOpen();
 }
 
 QMetaObject::Connection DevComm::onLinkTaken(QObject *context, const std::function<void(const AlarmRecord &)> &handler)

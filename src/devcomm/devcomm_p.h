@@ -90,9 +90,11 @@ public:
     // The transport that commType names: serial for COM, USB for any other.
     DevCommTransport *transport() const;
 
-    // Restarts the poll timer at the unanswered pace and polls the transport;
-    // a device first opened after start() returned takes the record again.
+    // Restarts the poll timer at the unanswered pace and polls the transport.
     void pollStep();
+    // A transport opened its device, before it wrote or read anything: the
+    // first after start() takes the link.
+    void deviceOpened();
     // Switches the link to `type` (for COM, to the port `portName`) and polls
     // it at once; false when a port was named and did not open.
     bool openLink(int type, const QString &portName);
@@ -117,9 +119,10 @@ public:
     void startSaveTimer();
     // Stores the reading the UPS gave since the last row, if it gave one.
     void saveReading();
-    // The program takes the link (start()): the alarm list, the driver and
-    // the link's own state go on from the alarm record; those who asked are
-    // told. Nothing is done while the link is online already.
+    // The program takes the link (its device open after start()): the alarm
+    // list, the driver and the link's own state go on from the alarm record;
+    // those who asked are told. Nothing is done while the link is online
+    // already.
     void resumeRecord();
     // Megatec::reset, and the USB side asks again for what the reset zeroed.
     void resetData();
@@ -171,9 +174,10 @@ public:
     bool freshReading = false;
     // The first reading after start() is stored as it comes.
     bool firstReadingDue = false;
-    // The device was not open when start() returned (the other program
-    // still held it): the record is read again when it first opens, since
-    // the other program may have stored more until it let go.
+    // start() ran and the device has not been open since: the link is taken
+    // when it opens. Only then has the other program let go of it (and
+    // stored all it will store); a program that never gets the device acts
+    // on nothing of the record, whose end it would never see.
     bool resumeOnOpen = false;
     unsigned int saveCycle = 0;
     int baud = 2400;

@@ -82,6 +82,7 @@ void SerialTransport::poll()
     if (!m_port->isOpen()) {
         if (!open())
             return; // tried again on the next poll step
+        m_link.deviceOpened();
         m_opening = true;
         m_link.pollStep(); // writes the first command
         m_opening = false;

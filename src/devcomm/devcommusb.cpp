@@ -172,6 +172,7 @@ bool UsbTransport::open()
             m_reportsWarned.clear();
             m_stringFailures.forget();
             qCInfo(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "opened";
+            m_link.deviceOpened();
             return true;
         }
     }

@@ -61,6 +61,9 @@ public:
     // The UPS-off command, at its moments in the countdown.
     void sendUpsOff();
     void beginCountdown(int seconds);
+    // A fault asks for a countdown of `seconds`: one starts when none runs
+    // (mains return cancels it), a longer one is cut to it.
+    void faultCountdown(int seconds);
     // Ends a countdown, its wait and its command run; tells the UPS to keep
     // its output on.
     void disarm();
@@ -172,14 +175,7 @@ void ServiceShutdownPrivate::decide(quint8 status)
     }
 
     if (mains || battLow) {
-        const int seconds = countdownSeconds(minutes);
-        if (countdown == 0) {
-            active = true;
-            beginCountdown(seconds);
-            emit q->shutdownStarted(seconds);
-        } else if (countdown > seconds) {
-            countdown = seconds;
-        }
+        faultCountdown(countdownSeconds(minutes));
         return;
     }
     if (active) {
@@ -225,22 +221,15 @@ void ServiceShutdownPrivate::resume(const AlarmRecord &record)
     if (left == 0) {
         // Run out already: the end comes once the UPS confirms the fault, not
         // on a record that may be old (a machine started again after the
-        // shutdown, the mains back meanwhile).
-        // As after a countdown that ran out here, mains return still cancels
-        // the UPS-off command.
+        // shutdown, the mains back meanwhile). As after a countdown that ran
+        // out here, mains return still cancels the UPS-off command.
         if (countdown == 0)
             active = true;
         endPassed = true;
         upsOffPassed = upsOffEnable;
         return;
     }
-    if (countdown == 0) {
-        active = true;
-        beginCountdown(left);
-        emit q->shutdownStarted(left);
-    } else if (countdown > left) {
-        countdown = left;
-    }
+    faultCountdown(left);
     // The ticks send the UPS-off command at 10 and at 2 seconds left; one
     // that has passed is made up.
     upsOffPassed = upsOffEnable && countdown < UpsOffAt[0] && countdown != UpsOffAt[1];
@@ -248,15 +237,9 @@ void ServiceShutdownPrivate::resume(const AlarmRecord &record)
 
 void ServiceShutdownPrivate::settleTake(quint8 status)
 {
-    if (std::exchange(endPassed, false) && (status & (MainsFaultBit | BattLowBit))) {
-        // The end comes in the next tick.
-        if (countdown == 0) {
-            beginCountdown(1);
-            emit q->shutdownStarted(1);
-        } else {
-            countdown = 1;
-        }
-    }
+    // The end comes in the next tick.
+    if (std::exchange(endPassed, false) && (status & (MainsFaultBit | BattLowBit)))
+        faultCountdown(1);
     // A UPS switching its output off already has the command (the other
     // program sent it): sent again now, it would switch off later.
     if (std::exchange(upsOffPassed, false) && countdown != 0 && !(status & ShutdownActiveBit))
@@ -267,6 +250,17 @@ void ServiceShutdownPrivate::sendUpsOff()
 {
     upsOffPassed = false;
     link->setShutdown(true, upsOffTime);
+}
+
+void ServiceShutdownPrivate::faultCountdown(int seconds)
+{
+    if (countdown == 0) {
+        active = true;
+        beginCountdown(seconds);
+        emit q->shutdownStarted(seconds);
+    } else if (countdown > seconds) {
+        countdown = seconds;
+    }
 }
 
 void ServiceShutdownPrivate::beginCountdown(int seconds)
