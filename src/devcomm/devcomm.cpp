@@ -226,7 +226,6 @@ void DevCommPrivate::linkLost()
 {
     const bool wasOnline = megatec->isOnline();
     clearMissed();
-    recordedUp = false;
     saveTimer->stop();
     resetData();
     raiseCommLost(wasOnline);
@@ -234,6 +233,9 @@ void DevCommPrivate::linkLost()
 
 void DevCommPrivate::raiseCommLost(bool wasOnline)
 {
+    // The link is down now, whatever the record said: the UPS answering
+    // again is its return.
+    recordedUp = false;
     if (!policy.clearAlarmsOnLoss)
         return;
     Alarm *alarm = Alarm::instance();

@@ -318,6 +318,7 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
     if (word & 0x0001) {
         // The adapter has lost the UPS. The other current alarms stay.
         m_link.resetData();
+        m_link.recordedUp = false;
         Alarm::instance()->addAlarm(Alarm::CommLost);
         return;
     }

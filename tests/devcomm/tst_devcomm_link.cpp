@@ -229,7 +229,8 @@ private slots:
     }
 
     // A link recorded as up that the UPS does not answer when the program
-    // takes it is a lost link; recorded as lost, its return is one.
+    // takes it is a lost link, and so is one closed before it answered;
+    // recorded as lost, its return is one.
     void takenLinkLostAndBack()
     {
         QVERIFY(f.online());
@@ -240,7 +241,16 @@ private slots:
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
         QCOMPARE(f.mails, QStringList{"Communication lost"});
 
+        // Closed before the UPS answered: lost, and the answer after it is a
+        // return.
+        takeFromRecord({Alarm::CommNormal});
+        f.dev->openDevice(DevComm::COM, f.none);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost}));
         QVERIFY(f.ups.setMode(UpsSimulator::Normal));
+        f.dev->openDevice(DevComm::COM, f.ups.portName());
+        QVERIFY(f.waitOnline(6000));
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost, Alarm::CommNormal}));
+
         takeFromRecord({Alarm::CommNormal, Alarm::CommLost});
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
         QVERIFY(f.waitOnline(6000));
