@@ -72,11 +72,11 @@ public:
     // the status the first replies are compared with come from it, a link
     // recorded as up raises no "Communication established" when the UPS
     // answers (and is lost when it does not), and the first reading is
-    // stored as it comes. The desktop program opens the
-    // link as a choice on the settings page is opened and starts the 250 ms
-    // serial port scan; the service program polls at once, its poll steps
-    // open the port with the settings read anew for each attempt, and user
-    // commands that waited while the link was stopped are dropped.
+    // stored as it comes. The desktop program opens the link as a choice on
+    // the settings page is opened and starts the 250 ms serial port scan;
+    // the service program polls at once, its poll steps open the port with
+    // the settings read anew for each attempt, and user commands that waited
+    // while the link was stopped are dropped.
     void start();
     // Calls handler, in the thread of context and while context lives, each
     // time the program takes the link, with the record it goes on from.
