@@ -1,5 +1,6 @@
 #include "alarm/alarm.h"
 
+#include "alarm/alarmrecord.h"
 #include "database/database.h"
 #include "log/logcategories.h"
 #include "log/writehealth.h"
@@ -280,10 +281,11 @@ public:
     explicit AlarmPrivate(Alarm *alarm) : q(alarm) {}
 
     QDateTime now() const { return clockNow(clock); }
-    QString nowText() const
+    static QString timeText(const QDateTime &time)
     {
-        return QLocale(QLocale::English).toString(now(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return QLocale(QLocale::English).toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
+    QString nowText() const { return timeText(now()); }
     bool isListed(int code) const
     {
         for (const AlarmItem &item : alarms) {
@@ -458,6 +460,20 @@ bool Alarm::keepAlarm(int code)
     d->alarms.append({d->heldTimes.value(code, d->nowText()), code});
     d->notifyCount();
     return true;
+}
+
+void Alarm::resume(const AlarmRecord &record)
+{
+    d->alarms.clear();
+    d->eventTimes.clear();
+    d->heldTimes.clear();
+    for (int code : record.raised()) {
+        if (alarmText(code).isEmpty())
+            continue;
+        const QDateTime since = record.since(code);
+        d->alarms.append({since.isValid() ? AlarmPrivate::timeText(since) : d->nowText(), code});
+    }
+    d->notifyCount();
 }
 
 #ifndef TOLVANE_SERVICE

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AlarmPrivate;
+class AlarmRecord;
 
 // The list of current UPS alarms and events. Every alarm of the program enters
 // through here: a code that newly enters the list is stored in the alarm table
@@ -80,6 +81,13 @@ public:
     // It keeps the time it was first listed at when removeUpsAlarms took it
     // off. True when the code is listed afterwards, false when it has no text.
     bool keepAlarm(int code);
+
+    // The program takes the UPS link: the list becomes the alarms that the
+    // record holds as raised and not ended, each with the time it was raised
+    // at, without a table row or a mail; pending events are dropped. The
+    // first reports of the UPS are then compared with it (see
+    // Megatec::resume).
+    void resume(const AlarmRecord &record);
 
 #ifndef TOLVANE_SERVICE
     int alarmNum() const;

@@ -164,6 +164,9 @@ int main(int argc, char *argv[])
     Translator::instance()->setEngine(view.engine());
     Translator::instance()->init();
 
+    // Takes the link where the service (or the last run) left it: the alarm
+    // list, the status the first replies are compared with and a running
+    // shutdown countdown go on from the stored alarms.
     DevComm::instance()->start();
 
     const QStringList arguments = QCoreApplication::arguments();

@@ -6,6 +6,7 @@
 #include "devcomm/devcomm_p.h"
 
 #include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
 #include "log/logcategories.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -156,14 +158,59 @@ void DevCommPrivate::pollStep()
     transport()->poll();
 }
 
+void DevCommPrivate::deviceOpened()
+{
+    if (std::exchange(resumeOnOpen, false))
+        resumeRecord();
+}
+
 void DevCommPrivate::answered()
 {
     pollTimer->start(pace.answeredMs);
 }
 
-bool DevCommPrivate::unansweredOneTooMany()
+bool DevCommPrivate::oneTooMany(int &count)
 {
-    return megatec->isOnline() && ++missedCount > MaxMissed;
+    return (megatec->isOnline() || recordedUp) && ++count > MaxMissed;
+}
+
+void DevCommPrivate::clearMissed()
+{
+    missedCount = 0;
+    statusMissed = 0;
+}
+
+void DevCommPrivate::saveReading()
+{
+    // Only a reading the UPS gave since the last row: while it is silent for
+    // a few polls, the values it gave last are no reading of now.
+    if (!megatec->isOnline() || !std::exchange(freshReading, false))
+        return;
+    const UpsData *data = megatec->upsData();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("insert into %1(inputVol, outputVol, load, inputFreq, battVol, temperature) "
+                                 "values(?, ?, ?, ?, ?, ?)")
+                      .arg(Database::tableName(Database::TableDeviceData)));
+    query.addBindValue(data->inputVol);
+    query.addBindValue(data->outputVol);
+    query.addBindValue(int(data->load));
+    query.addBindValue(data->inputFreq);
+    query.addBindValue(data->battVol);
+    query.addBindValue(data->temperature);
+    static WriteHealth readings(lcDevComm, QStringLiteral("readings to the database"));
+    const bool stored = query.exec();
+    readings.report(stored, query.lastError().text());
+}
+
+void DevCommPrivate::resumeRecord()
+{
+    if (megatec->isOnline())
+        return;
+    const AlarmRecord record = AlarmRecord::read();
+    Alarm::instance()->resume(record);
+    megatec->resume(record);
+    recordedUp = record.latest({Alarm::CommLost, Alarm::CommNormal}) == Alarm::CommNormal;
+    emit takeNotifier.taken(record);
 }
 
 void DevCommPrivate::closeCom()
@@ -173,7 +220,7 @@ void DevCommPrivate::closeCom()
     const bool wasOnline = megatec->isOnline();
     serial->close();
     pollTimer->stop();
-    missedCount = 0;
+    clearMissed();
     saveTimer->stop();
     resetData();
     raiseCommLost(wasOnline);
@@ -182,7 +229,7 @@ void DevCommPrivate::closeCom()
 void DevCommPrivate::linkLost()
 {
     const bool wasOnline = megatec->isOnline();
-    missedCount = 0;
+    clearMissed();
     saveTimer->stop();
     resetData();
     raiseCommLost(wasOnline);
@@ -190,6 +237,9 @@ void DevCommPrivate::linkLost()
 
 void DevCommPrivate::raiseCommLost(bool wasOnline)
 {
+    // The link is down now, whatever the record said: the UPS answering
+    // again is its return.
+    recordedUp = false;
     if (!policy.clearAlarmsOnLoss)
         return;
     Alarm *alarm = Alarm::instance();
@@ -204,8 +254,13 @@ void DevCommPrivate::raiseCommLost(bool wasOnline)
 void DevCommPrivate::linkBack()
 {
     startSaveTimer();
-    Alarm::instance()->delAlarm(Alarm::CommLost);
-    Alarm::instance()->addEvent(Alarm::CommNormal);
+    // Taken over from the other program while it was up: no return.
+    if (!std::exchange(recordedUp, false)) {
+        Alarm::instance()->delAlarm(Alarm::CommLost);
+        Alarm::instance()->addEvent(Alarm::CommNormal);
+    }
+    if (std::exchange(firstReadingDue, false))
+        saveReading();
 }
 
 void DevCommPrivate::pacePortScan()
@@ -248,7 +303,7 @@ bool DevCommPrivate::openLink(int type, const QString &portName)
         linkLost();
     commType = type;
     pollStep();
-    missedCount = 0;
+    clearMissed();
     const QString chosen = serial->chosenPort();
     if (type == DevComm::COM && !SerialTransport::isNoPort(chosen) && !serial->isOpen()) {
         qCWarning(lcDevComm) << "cannot open serial port" << chosen << ":" << serial->port()->errorString();
@@ -270,6 +325,9 @@ void DevCommPrivate::dropCommandsHeldWhileStopped()
 DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this, Policy))
 {
     connect(d->megatec, &Megatec::dataChanged, this, &DevComm::devDataChanged);
+    // The driver's data signal comes with each reading, and with the reset
+    // that makes it offline.
+    connect(d->megatec, &Megatec::dataChanged, this, [this] { d->freshReading = d->megatec->isOnline(); });
     connect(d->megatec, &Megatec::onlineChanged, this, &DevComm::onlineChanged);
     connect(d->serial->port(), &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);
     // Queued: the port may be closed in reaction, which must not happen inside
@@ -296,6 +354,12 @@ DevComm *DevComm::instance()
 void DevComm::start()
 {
     d->dropCommandsHeldWhileStopped();
+    // The link is taken once its device is open: until then the other
+    // program may hold it, and store more.
+    d->resumeOnOpen = true;
+    if (d->transport()->isOpen())
+        d->deviceOpened();
+    d->firstReadingDue = true;
     const int type = d->settings->getSettings(Settings::UpsCommType).toInt();
     if (d->policy.followsSettings) {
         // The poll steps open the port that the settings name when they try.
@@ -307,6 +371,11 @@ void DevComm::start()
     }
     if (d->portScanTimer)
         d->portScanTimer->start(d->pace.portScanMs);
+}
+
+QMetaObject::Connection DevComm::onLinkTaken(QObject *context, const std::function<void(const AlarmRecord &)> &handler)
+{
+    return connect(&d->takeNotifier, &LinkTakeNotifier::taken, context, handler);
 }
 
 UpsData *DevComm::upsData()
@@ -341,22 +410,7 @@ void DevComm::onTimerPollingTimeout()
 
 void DevComm::onTimerSaveTimeout()
 {
-    if (!d->megatec->isOnline())
-        return;
-    const UpsData *data = d->megatec->upsData();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("insert into %1(inputVol, outputVol, load, inputFreq, battVol, temperature) "
-                                 "values(?, ?, ?, ?, ?, ?)")
-                      .arg(Database::tableName(Database::TableDeviceData)));
-    query.addBindValue(data->inputVol);
-    query.addBindValue(data->outputVol);
-    query.addBindValue(int(data->load));
-    query.addBindValue(data->inputFreq);
-    query.addBindValue(data->battVol);
-    query.addBindValue(data->temperature);
-    static WriteHealth readings(lcDevComm, QStringLiteral("readings to the database"));
-    const bool stored = query.exec();
-    readings.report(stored, query.lastError().text());
+    d->saveReading();
 }
 
 void DevComm::setShutdown(bool shutdown, int time)
@@ -459,7 +513,8 @@ void DevComm::stop()
     d->pollTimer->stop();
     d->usb->close();
     d->serial->close();
-    d->missedCount = 0;
+    d->clearMissed();
+    d->resumeOnOpen = false;
     // The save timer goes on; it writes nothing while the link is offline.
     d->megatec->reset();
 }

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
+class AlarmRecord;
 struct UpsData;
 class DevCommPrivate;
 
@@ -63,12 +66,22 @@ public:
     static DevComm *instance();
     ~DevComm() override;
 
-    // Opens the link named by the stored type and port. The desktop program
-    // opens it as a choice on the settings page is opened and starts the
-    // 250 ms serial port scan; the service program polls at once, its poll
-    // steps open the port with the settings read anew for each attempt, and
-    // user commands that waited while the link was stopped are dropped.
+    // Takes the link and opens the one named by the stored type and port.
+    // Once the device is open (the other program has let go of it), the
+    // program goes on from what the alarm table records: the alarm list and
+    // the status the first replies are compared with come from it, a link
+    // recorded as up raises no "Communication established" when the UPS
+    // answers (and is lost when it does not), and the first reading is
+    // stored as it comes. The desktop program opens the link as a choice on
+    // the settings page is opened and starts the 250 ms serial port scan;
+    // the service program polls at once, its poll steps open the port with
+    // the settings read anew for each attempt, and user commands that waited
+    // while the link was stopped are dropped.
     void start();
+    // Calls handler, in the thread of context and while context lives, each
+    // time the program takes the link, with the record it goes on from.
+    QMetaObject::Connection onLinkTaken(QObject *context,
+                                        const std::function<void(const AlarmRecord &)> &handler);
     UpsData *upsData();
 
     unsigned int saveCycle() const;

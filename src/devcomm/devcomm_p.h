@@ -7,12 +7,14 @@
 #include "devcomm/devcommserial_p.h"
 #include "devcomm/devcommusb_p.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
 class Alarm;
+class AlarmRecord;
 class Megatec;
 class QSocketNotifier;
 class QTimer;
@@ -65,6 +67,15 @@ struct LinkPace
     int saveCycleUnitMs = 1000;
 };
 
+// Tells those who asked (DevComm::onLinkTaken) that the program takes the
+// link, with the alarm record it goes on from.
+class LinkTakeNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void taken(const AlarmRecord &record);
+};
+
 class DevCommPrivate
 {
 public:
@@ -81,6 +92,9 @@ public:
 
     // Restarts the poll timer at the unanswered pace and polls the transport.
     void pollStep();
+    // A transport opened its device, before it wrote or read anything: the
+    // first after start() takes the link.
+    void deviceOpened();
     // Switches the link to `type` (for COM, to the port `portName`) and polls
     // it at once; false when a port was named and did not open.
     bool openLink(int type, const QString &portName);
@@ -97,8 +111,19 @@ public:
     void answered();
     // A poll went without an answer: true when that makes one too many in a
     // row while online (the link is then lost).
-    bool unansweredOneTooMany();
+    bool unansweredOneTooMany() { return oneTooMany(missedCount); }
+    // One more of the polls that `count` counts went out: true when that
+    // makes one too many while the UPS is expected to answer.
+    bool oneTooMany(int &count);
+    void clearMissed();
     void startSaveTimer();
+    // Stores the reading the UPS gave since the last row, if it gave one.
+    void saveReading();
+    // The program takes the link (its device open after start()): the alarm
+    // list, the driver and the link's own state go on from the alarm record;
+    // those who asked are told. Nothing is done while the link is online
+    // already.
+    void resumeRecord();
     // Megatec::reset, and the USB side asks again for what the reset zeroed.
     void resetData();
     // Commands queued while stop() held the link would reach the UPS late.
@@ -124,6 +149,7 @@ public:
     const LinkPolicy policy;
     LinkPace pace;
     Megatec *megatec = nullptr;
+    LinkTakeNotifier takeNotifier;
     QTimer *pollTimer = nullptr;
     QTimer *saveTimer = nullptr;
     // Only where the port list is scanned.
@@ -135,6 +161,25 @@ public:
     int commType = 0;
     // Polls in a row without an answer while online.
     int missedCount = 0;
+    // Status queries (Q1) written since the last status reply that was
+    // taken, while online: a UPS whose status replies are refused is lost
+    // after as many of them as silence needs polls, while its other replies
+    // still come.
+    int statusMissed = 0;
+    // The alarm record says the link was up when this program took it: until
+    // the UPS answers, unanswered polls count as if it were online (a UPS
+    // that does not answer the taking program is a lost link), and its first
+    // answer is no return of the link ("Communication established").
+    bool recordedUp = false;
+    // A reading came since the last row was stored.
+    bool freshReading = false;
+    // The first reading after start() is stored as it comes.
+    bool firstReadingDue = false;
+    // start() ran and the device has not been open since: the link is taken
+    // when it opens. Only then has the other program let go of it (and
+    // stored all it will store); a program that never gets the device acts
+    // on nothing of the record, whose end it would never see.
+    bool resumeOnOpen = false;
     unsigned int saveCycle = 0;
     int baud = 2400;
     // The stored baud rate was unusable at the last read (warned once).

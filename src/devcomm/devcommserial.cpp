@@ -82,8 +82,7 @@ void SerialTransport::poll()
     if (!m_port->isOpen()) {
         if (!open())
             return; // tried again on the next poll step
-        m_statusAsked = false;
-        m_statusMissed = false;
+        m_link.deviceOpened();
         m_opening = true;
         m_link.pollStep(); // writes the first command
         m_opening = false;
@@ -91,18 +90,14 @@ void SerialTransport::poll()
             return; // that write failed
         m_link.startSaveTimer();
         m_link.pollTimer->start(m_link.pace.unansweredMs);
-        m_link.missedCount = 0;
+        m_link.clearMissed();
     } else if (!m_opening && m_failures.clear()) {
         // Open since the last poll step, and no error closed it.
         qCInfo(lcDevComm) << "serial port" << m_openName << "works again";
     }
 
     Megatec *megatec = m_link.megatec;
-    // A status query still without a reply that was taken has gone unanswered.
-    if (m_statusAsked)
-        m_statusMissed = true;
     const QByteArray command = megatec->nextCommand();
-    m_statusAsked = megatec->currentCommand() == Megatec::CmdQueryBase;
     if (!writeCommand(command)) {
         if (m_failures.fail())
             qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_port->errorString();
@@ -110,7 +105,14 @@ void SerialTransport::poll()
         m_port->close();
         return;
     }
-    if (m_link.unansweredOneTooMany())
+    // Silence costs every command. A status query that gets no reply that is
+    // taken (none, or a refused one) costs itself only, while the other
+    // replies still come: the link is lost after as many of them as silence
+    // needs commands, the readings having gone stale meanwhile.
+    const bool silent = m_link.unansweredOneTooMany();
+    const bool noStatus =
+        megatec->currentCommand() == Megatec::CmdQueryBase && m_link.oneTooMany(m_link.statusMissed);
+    if (silent || noStatus)
         m_link.linkLost();
 }
 
@@ -148,14 +150,9 @@ void SerialTransport::read()
     // 16 KiB buffer for each reply of a few dozen bytes.
     if (!megatec->recvData(m_port->read(m_port->bytesAvailable())))
         return;
-    if (megatec->currentCommand() == Megatec::CmdQueryBase) {
-        m_statusAsked = false;
-        m_statusMissed = false;
-    }
-    // While the status goes unanswered (no reply, or a refused one), the
-    // other replies do not keep the link up: the readings would go stale.
-    if (!m_statusMissed)
-        m_link.missedCount = 0;
+    m_link.missedCount = 0;
+    if (megatec->currentCommand() == Megatec::CmdQueryBase)
+        m_link.statusMissed = 0;
     if (!wasOnline && megatec->isOnline())
         m_link.linkBack();
     m_link.answered();

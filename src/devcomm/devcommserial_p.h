@@ -71,11 +71,5 @@ private:
     // The port is being opened (its first command goes out from a nested
     // poll step).
     bool m_opening = false;
-    // A status query (Q1) was written and no reply to it was taken yet.
-    bool m_statusAsked = false;
-    // A status query went without a reply that was taken: until one is, the
-    // replies to other commands do not count as answers, since the UPS's
-    // status is what the link is for.
-    bool m_statusMissed = false;
     RepeatedFailures m_failures;
 };

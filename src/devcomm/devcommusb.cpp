@@ -172,6 +172,7 @@ bool UsbTransport::open()
             m_reportsWarned.clear();
             m_stringFailures.forget();
             qCInfo(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "opened";
+            m_link.deviceOpened();
             return true;
         }
     }
@@ -317,6 +318,7 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
     if (word & 0x0001) {
         // The adapter has lost the UPS. The other current alarms stay.
         m_link.resetData();
+        m_link.recordedUp = false;
         Alarm::instance()->addAlarm(Alarm::CommLost);
         return;
     }

@@ -3,26 +3,38 @@
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Reads <dirFd>/<id>/<file> into buffer (at most size - 1 bytes, terminated);
+// the length read, or -1.
+ssize_t readEntry(int dirFd, const char *id, const char *file, char *buffer, size_t size)
+{
+    char path[48];
+    const int pathLength = std::snprintf(path, sizeof path, "%s/%s", id, file);
+    if (pathLength <= 0 || pathLength >= int(sizeof path))
+        return -1;
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    const ssize_t length = ::read(fd, buffer, size - 1);
+    ::close(fd);
+    buffer[length > 0 ? length : 0] = '\0';
+    return length;
+}
 
 // Name (lower case) and state of the process in <dirFd>/<id>/stat; false when
 // it cannot be read (the process ended meanwhile).
 bool readStat(int dirFd, const char *id, QByteArray *name, bool *live)
 {
-    char path[32];
-    const int pathLength = std::snprintf(path, sizeof path, "%s/stat", id);
-    if (pathLength <= 0 || pathLength >= int(sizeof path))
-        return false;
-    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     char buffer[512];
-    const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
+    const ssize_t length = readEntry(dirFd, id, "stat", buffer, sizeof buffer);
     if (length <= 0)
         return false;
     // "pid (name) state ...": the name may itself hold blanks and
@@ -36,6 +48,41 @@ bool readStat(int dirFd, const char *id, QByteArray *name, bool *live)
     *live = state != 'Z' && state != 'X';
     *name = QByteArray(buffer + open + 1, close - open - 1).toLower();
     return true;
+}
+
+// Whether the real and the effective user id of the process in <dirFd>/<id>
+// (the first two numbers of the "Uid:" line of its status) are both among
+// `accounts`.
+bool runsUnder(int dirFd, const char *id, const QVector<uint> &accounts)
+{
+    char buffer[2048];
+    if (readEntry(dirFd, id, "status", buffer, sizeof buffer) <= 0)
+        return false;
+    const char *line = std::strstr(buffer, "\nUid:");
+    if (!line)
+        return false;
+    char *end = nullptr;
+    const unsigned long real = std::strtoul(line + 5, &end, 10);
+    if (end == line + 5)
+        return false;
+    const char *next = end;
+    const unsigned long effective = std::strtoul(next, &end, 10);
+    if (end == next)
+        return false;
+    return accounts.contains(uint(real)) && accounts.contains(uint(effective));
+}
+
+// Whether the executable of the process in <dirFd>/<id> is the file `file`.
+bool runsFile(int dirFd, const char *id, const struct stat &file)
+{
+    char path[48];
+    const int pathLength = std::snprintf(path, sizeof path, "%s/exe", id);
+    if (pathLength <= 0 || pathLength >= int(sizeof path))
+        return false;
+    // The link of /proc/<id>/exe leads to the file the process runs, also
+    // when that file was renamed or is reached through another path.
+    struct stat exe;
+    return ::fstatat(dirFd, path, &exe, 0) == 0 && exe.st_dev == file.st_dev && exe.st_ino == file.st_ino;
 }
 
 // The process id that a /proc entry names, or 0.
@@ -65,14 +112,18 @@ ProcProcessList::ProcProcessList(const QString &procRoot)
 {
 }
 
-ProcessList::Answer ProcProcessList::isRunning(const QString &name) const
+ProcessList::Answer ProcProcessList::isRunning(const Program &program, QVector<int> *impostors) const
 {
     const QByteArray root = QFile::encodeName(m_root);
     DIR *dir = ::opendir(root.constData());
     if (!dir)
         return Answer::Unknown;
 
-    const QByteArray wanted = name.toLower().toUtf8();
+    // Without the program's file nothing running can be the program.
+    struct stat file;
+    const bool fileKnown = ::stat(QFile::encodeName(program.file).constData(), &file) == 0;
+
+    const QByteArray wanted = program.name.toLower().toUtf8();
     const quint64 look = ++m_look;
     QHash<int, Seen> seen;
     seen.reserve(m_seen.size() + 16);
@@ -93,8 +144,16 @@ ProcessList::Answer ProcProcessList::isRunning(const QString &name) const
         }
         if (read && !readStat(::dirfd(dir), entry->d_name, &process.name, &process.live))
             continue; // the process ended meanwhile
-        found = found || (process.live && process.name == wanted);
         seen.insert(id, process);
+        if (!process.live || process.name != wanted)
+            continue;
+        // Only this look's answer counts, so nothing of it is kept: a
+        // process may exec another file, or change its ids, at any time.
+        if (fileKnown && runsUnder(::dirfd(dir), entry->d_name, program.accounts)
+            && runsFile(::dirfd(dir), entry->d_name, file))
+            found = true;
+        else if (impostors)
+            impostors->append(id);
     }
     ::closedir(dir);
     m_seen.swap(seen);

@@ -8,8 +8,11 @@
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtDebug>
+
+#include <unistd.h>
 
 namespace {
 constexpr int WatchIntervalMs = 1000;
@@ -28,12 +31,29 @@ public:
     ProcessList *processList = nullptr;
     bool desktopRunning = false;
     bool tableUnreadable = false;
+    // Processes that only bear the desktop program's name were logged; set
+    // until a look finds none.
+    bool impostorsLogged = false;
 };
 
 bool ServiceBackendPrivate::lookForDesktop()
 {
     ProcessList *list = processList ? processList : ProcessList::system();
-    switch (list->isRunning(ServiceBackend::desktopProcessName())) {
+    QVector<int> impostors;
+    const ProcessList::Answer answer = list->isRunning(ServiceBackend::desktopProgram(), &impostors);
+    if (impostors.isEmpty()) {
+        impostorsLogged = false;
+    } else if (!impostorsLogged) {
+        impostorsLogged = true;
+        QStringList ids;
+        for (int id : qAsConst(impostors))
+            ids << QString::number(id);
+        qCWarning(lcServiceBackend).noquote()
+            << "process" << ids.join(QStringLiteral(", "))
+            << "is named like the desktop program but runs another program file or under another account;"
+               " ignored (the UPS link stays here)";
+    }
+    switch (answer) {
     case ProcessList::Answer::Running:
         tableUnreadable = false;
         return true;
@@ -55,7 +75,8 @@ void ServiceBackendPrivate::handOver()
     qCInfo(lcServiceBackend, "the desktop program runs; the UPS link is left to it");
     DevComm::instance()->stop();
     // The UPS is the desktop program's business now: a countdown that a
-    // mains failure started here ends as on mains return.
+    // mains failure started here ends as on mains return. The desktop
+    // program goes on with it from the stored failure.
     ServiceShutdown::instance()->linkStopped();
 }
 
@@ -67,6 +88,8 @@ void ServiceBackendPrivate::takeBack()
     ServiceScheduleTask::instance()->start();
     ServiceShutdown::instance()->onSettingsChanged();
     ServiceEMail::instance()->onSettingsChanged();
+    // Where the desktop program left the link, as the stored alarms say: no
+    // alarm stored or mailed again, a running countdown goes on.
     DevComm::instance()->start();
 }
 
@@ -88,14 +111,16 @@ ServiceBackend *ServiceBackend::instance()
     return backend;
 }
 
-QString ServiceBackend::desktopProcessName()
+ProcessList::Program ServiceBackend::desktopProgram()
 {
-    // TOLVANE_DESKTOP_PROCESS_NAME names another process, so that tests on a
-    // shared machine need not meet each other's stand-ins.
-    static const QString name = qEnvironmentVariableIsEmpty("TOLVANE_DESKTOP_PROCESS_NAME")
-                                    ? QStringLiteral("wendra")
-                                    : qEnvironmentVariable("TOLVANE_DESKTOP_PROCESS_NAME");
-    return name;
+    // Only the desktop program of this installation, run by this account or
+    // root, may take the link: any other account can start a process of that
+    // name, and would switch the protection off with it.
+    const uint self = uint(::geteuid());
+    QVector<uint> accounts{self};
+    if (self != 0)
+        accounts << 0;
+    return {QStringLiteral("wendra"), QCoreApplication::applicationDirPath() + QStringLiteral("/wendra"), accounts};
 }
 
 void ServiceBackend::start()

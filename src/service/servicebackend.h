@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/processlist.h"
+
 #include <QObject>
 #include <QString>
 
-class ProcessList;
 class ServiceBackendPrivate;
 
 // Hands the UPS link to the desktop program while it runs. Once a second it
-// looks for a process named "wendra": when one appears, the service's link
+// looks for the desktop program of this installation (the file "wendra"
+// beside the service, run by the service's account or root; processes that
+// only bear its name are ignored): when it appears, the service's link
 // stops (the port or USB device is free for the desktop program) and nothing
 // else does; when it has ended, the settings file is read again, the
 // scheduler re-reads its tasks, the shutdown and mail services take in their
@@ -20,9 +23,8 @@ public:
     static ServiceBackend *instance();
     ~ServiceBackend() override;
 
-    // The process name of the desktop program: "wendra", unless the
-    // environment variable TOLVANE_DESKTOP_PROCESS_NAME names another.
-    static QString desktopProcessName();
+    // The desktop program as the watch recognises it.
+    static ProcessList::Program desktopProgram();
 
     // Looks for the desktop program, starts the link unless it runs (and
     // keeps the link stopped when it does), and starts the one-second watch.

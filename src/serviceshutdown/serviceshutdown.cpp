@@ -1,5 +1,7 @@
 #include "serviceshutdown/serviceshutdown.h"
 
+#include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "driver/megatec/megatec.h"
 #include "platform/beattimer.h"
 #include "platform/systempower.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr int UpsOffAt[] = {10, 2};
 
 constexpr quint8 MainsFaultBit = 0x01;
 constexpr quint8 BattLowBit = 0x02;
+// The UPS reports that it is switching its output off (a UPS-off command runs).
+constexpr quint8 ShutdownActiveBit = 0x40;
 
 // A countdown of `minutes`: 10 s for 0 or less, and no more than an int holds
 // (a stored value out of range must not wrap into a negative countdown).
@@ -48,7 +53,17 @@ public:
     void readSettings();
     // The decision on one UPS status byte.
     void decide(quint8 status);
+    // The program takes the link: the countdown of the record's fault goes on.
+    void resume(const AlarmRecord &record);
+    // The first status after the link was taken settles what resume left
+    // open: a passed end, a passed UPS-off moment.
+    void settleTake(quint8 status);
+    // The UPS-off command, at its moments in the countdown.
+    void sendUpsOff();
     void beginCountdown(int seconds);
+    // A fault asks for a countdown of `seconds`: one starts when none runs
+    // (mains return cancels it), a longer one is cut to it.
+    void faultCountdown(int seconds);
     // Ends a countdown, its wait and its command run; tells the UPS to keep
     // its output on.
     void disarm();
@@ -100,6 +115,11 @@ public:
     quint64 runNumber = 0;
     // The window record and the power-off have run for this countdown.
     bool osOffDone = false;
+    // Left open by resume until the first status: a UPS-off moment passed,
+    // the end of the countdown passed.
+    bool upsOffPassed = false;
+    bool endPassed = false;
+    Clock clock;
 };
 
 ServiceShutdownPrivate::ServiceShutdownPrivate(ServiceShutdown *owner, ShutdownLink *upsLink)
@@ -155,19 +175,91 @@ void ServiceShutdownPrivate::decide(quint8 status)
     }
 
     if (mains || battLow) {
-        const int seconds = countdownSeconds(minutes);
-        if (countdown == 0) {
-            active = true;
-            beginCountdown(seconds);
-            emit q->shutdownStarted(seconds);
-        } else if (countdown > seconds) {
-            countdown = seconds;
-        }
+        faultCountdown(countdownSeconds(minutes));
         return;
     }
     if (active) {
         disarm();
         emit q->shutdownStarted(0);
+    }
+}
+
+void ServiceShutdownPrivate::resume(const AlarmRecord &record)
+{
+    // The decision's conditions: the master switch, and mains edges taken.
+    if (!wendraOffEnable || mainFaultOffTime <= 0)
+        return;
+    const bool mains = record.isRaised(Alarm::MainsFault);
+    const bool battLow = record.isRaised(Alarm::BattVolLow);
+    lastFault = quint8((mains ? MainsFaultBit : 0) | (battLow ? BattLowBit : 0));
+    const QDateTime failed = record.since(Alarm::MainsFault);
+    // A low battery on its own started no countdown.
+    if (!(mains || battLow) || !failed.isValid())
+        return;
+
+    // When the countdown of the program that held the link ends: the mains
+    // minutes after the failure, or the battery-low minutes after the battery
+    // ran low with it or during it, whichever comes first.
+    QDateTime end = failed.addSecs(countdownSeconds(mainFaultOffTime));
+    if (battLow) {
+        const QDateTime low = std::max(record.since(Alarm::BattVolLow), failed);
+        end = std::min(end, low.addSecs(countdownSeconds(battLowOffTime)));
+    }
+    if (!mains) {
+        // The mains came back with the battery low: the countdown went on,
+        // or, when it had run out by then, a new one started at the return.
+        const QDateTime back = record.since(Alarm::MainsNormal);
+        if (back.isValid() && back > failed && end < back)
+            end = back.addSecs(countdownSeconds(mainFaultOffTime));
+    }
+
+    // Whole seconds, rounded down: the stored time is the failure's second
+    // cut short, so each action comes at the first program's moment or
+    // before, never after.
+    const qint64 leftMs = clockNow(clock).msecsTo(end);
+    const int left = leftMs > 0 ? int(std::min<qint64>(leftMs / 1000, std::numeric_limits<int>::max())) : 0;
+    if (left == 0) {
+        // Run out already: the end comes once the UPS confirms the fault, not
+        // on a record that may be old (a machine started again after the
+        // shutdown, the mains back meanwhile). As after a countdown that ran
+        // out here, mains return still cancels the UPS-off command.
+        if (countdown == 0)
+            active = true;
+        endPassed = true;
+        upsOffPassed = upsOffEnable;
+        return;
+    }
+    faultCountdown(left);
+    // The ticks send the UPS-off command at 10 and at 2 seconds left; one
+    // that has passed is made up.
+    upsOffPassed = upsOffEnable && countdown < UpsOffAt[0] && countdown != UpsOffAt[1];
+}
+
+void ServiceShutdownPrivate::settleTake(quint8 status)
+{
+    // The end comes in the next tick.
+    if (std::exchange(endPassed, false) && (status & (MainsFaultBit | BattLowBit)))
+        faultCountdown(1);
+    // A UPS switching its output off already has the command (the other
+    // program sent it): sent again now, it would switch off later.
+    if (std::exchange(upsOffPassed, false) && countdown != 0 && !(status & ShutdownActiveBit))
+        sendUpsOff();
+}
+
+void ServiceShutdownPrivate::sendUpsOff()
+{
+    upsOffPassed = false;
+    link->setShutdown(true, upsOffTime);
+}
+
+void ServiceShutdownPrivate::faultCountdown(int seconds)
+{
+    if (countdown == 0) {
+        active = true;
+        beginCountdown(seconds);
+        emit q->shutdownStarted(seconds);
+    } else if (countdown > seconds) {
+        countdown = seconds;
     }
 }
 
@@ -184,6 +276,8 @@ void ServiceShutdownPrivate::disarm()
     execWait = 0;
     active = false;
     execFinished = false;
+    upsOffPassed = false;
+    endPassed = false;
     ++runNumber;
     link->setShutdown(false, 0);
 }
@@ -226,6 +320,7 @@ ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
     d->lastFault = 0;
     connect(d->timer.timer(), &QTimer::timeout, this, &ServiceShutdown::onTimerTimeout);
     connect(d->link, &ShutdownLink::devDataChanged, this, &ServiceShutdown::onDevDataChanged);
+    connect(d->link, &ShutdownLink::linkTaken, this, [this](const AlarmRecord &record) { d->resume(record); });
 }
 
 ServiceShutdown::~ServiceShutdown()
@@ -260,6 +355,11 @@ void ServiceShutdown::linkStopped()
     d->decide(0);
 }
 
+void ServiceShutdown::setClock(const Clock &clock)
+{
+    d->clock = clock;
+}
+
 void ServiceShutdown::onSettingsChanged()
 {
     d->readSettings();
@@ -271,7 +371,9 @@ void ServiceShutdown::onDevDataChanged()
     // least of all mains return: a countdown goes on until the UPS answers.
     if (!d->link->isOnline())
         return;
-    d->decide(d->link->upsData()->status);
+    const quint8 status = d->link->upsData()->status;
+    d->decide(status);
+    d->settleTake(status);
 }
 
 void ServiceShutdown::onTimerTimeout()
@@ -285,7 +387,7 @@ void ServiceShutdown::onTimerTimeout()
 
     if (d->countdown != 0) {
         if (d->upsOffEnable && std::find(std::begin(UpsOffAt), std::end(UpsOffAt), d->countdown) != std::end(UpsOffAt))
-            d->link->setShutdown(true, d->upsOffTime);
+            d->sendUpsOff();
         --d->countdown;
         if (d->countdown == 0) {
             if (d->execEnable) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,6 +14,15 @@ class ShutdownLink;
 // run the user's command file, record the open windows and power the machine
 // off. Mains return cancels a countdown that a fault started; a countdown from
 // startShutdown (the scheduler's power-off task) runs to its end.
+//
+// A program that takes the UPS link while the alarm record says the mains has
+// failed (or the battery runs low with it) goes on with the countdown of the
+// program that held the link before, from the stored time of the failure:
+// its UPS-off commands, command file and power-off fall when that program's
+// would have (no later), and a moment that has passed comes at once, the end
+// only once the UPS still reports the fault. A UPS-off command whose moment
+// has passed goes out only when the UPS does not report its output switching
+// off already, so that it is never sent again later than it was.
 class ServiceShutdown : public QObject
 {
     Q_OBJECT
@@ -47,6 +58,9 @@ public:
     // the UPS status now reads clear, which cancels a countdown that a fault
     // started, as mains return does. A lost link does not come here.
     void linkStopped();
+
+    // Time source of the countdown's continuation; tests replace it.
+    void setClock(const Clock &clock); // an empty function restores the system clock
 
 #ifndef TOLVANE_SERVICE
     bool wendraOffEnable() const;

@@ -6,6 +6,7 @@ DevCommShutdownLink::DevCommShutdownLink(QObject *parent)
     : ShutdownLink(parent)
 {
     connect(DevComm::instance(), &DevComm::devDataChanged, this, &ShutdownLink::devDataChanged);
+    DevComm::instance()->onLinkTaken(this, [this](const AlarmRecord &record) { emit linkTaken(record); });
 }
 
 UpsData *DevCommShutdownLink::upsData()

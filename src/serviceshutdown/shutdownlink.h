@@ -2,11 +2,13 @@
 
 #include <QObject>
 
+class AlarmRecord;
 struct UpsData;
 
 // What the shutdown countdown needs of the UPS link: the UPS data block, the
-// online flag, the UPS-off command and the data signal. In the programs it is
-// DevComm (see DevCommShutdownLink); tests put a recording stand-in here.
+// online flag, the UPS-off command, the data signal and the news that the
+// program takes the link. In the programs it is DevComm (see
+// DevCommShutdownLink); tests put a recording stand-in here.
 class ShutdownLink : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
 
 signals:
     void devDataChanged();
+    // The program takes the link, going on from this alarm record.
+    void linkTaken(const AlarmRecord &record);
 };
 
 // The link as the programs have it: DevComm, created on first use.

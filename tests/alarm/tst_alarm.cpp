@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
@@ -34,6 +35,33 @@ public:
 };
 
 const QDateTime startTime(QDate(2024, 3, 9), QTime(8, 15, 30));
+
+QString timeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Rows of the alarm table as a program stores them, `code` at `time`.
+struct Row
+{
+    int code;
+    int minute; // minutes after startTime
+};
+using Rows = QList<Row>;
+} // namespace
+Q_DECLARE_METATYPE(Rows)
+namespace {
+
+void storeRows(const Rows &rows)
+{
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("insert into alarm(dateTime, alarm) values(?, ?)"));
+    for (const Row &row : rows) {
+        insert.addBindValue(timeText(startTime.addSecs(60 * row.minute)));
+        insert.addBindValue(row.code);
+        insert.exec();
+    }
+}
 
 } // namespace
 
@@ -369,6 +397,88 @@ private slots:
         advance(20);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::CommLost, Alarm::BuzzerOn}));
+    }
+
+    // What the table records: the alarms raised and not ended, since when
+    // (the first row after the last end), and the latest of a set of codes.
+    // The table read and rows added one by one give the same record.
+    void record_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QList<int>>("raised");
+        QTest::addColumn<QList<int>>("sinceMinute"); // of each raised alarm
+        QTest::addColumn<int>("latestOfBuzzer");      // BuzzerOn or BuzzerOff, -1 none
+
+        using A = Alarm;
+        const int fault = 0x20000 + 5;
+        QTest::newRow("nothing") << Rows{} << QList<int>{} << QList<int>{} << -1;
+        QTest::newRow("raised") << Rows{{A::MainsFault, 0}, {A::BuzzerOn, 0}, {fault, 1}}
+                                << QList<int>{A::MainsFault, fault} << QList<int>{0, 1} << int(A::BuzzerOn);
+        QTest::newRow("ended") << Rows{{A::MainsFault, 0}, {A::BuzzerOn, 0}, {A::MainsNormal, 2}, {A::BuzzerOff, 2},
+                                       {fault, 3}, {fault + 500, 4}}
+                               << QList<int>{} << QList<int>{} << int(A::BuzzerOff);
+        QTest::newRow("stored again while it lasted") << Rows{{A::MainsFault, 0}, {A::MainsFault, 5}}
+                                                      << QList<int>{A::MainsFault} << QList<int>{0} << -1;
+        QTest::newRow("raised again after its end")
+            << Rows{{A::MainsFault, 0}, {A::MainsNormal, 1}, {A::MainsFault, 7}, {A::MainsFault, 9}}
+            << QList<int>{A::MainsFault} << QList<int>{7} << -1;
+        QTest::newRow("link lost, then battery low")
+            << Rows{{A::CommNormal, 0}, {A::CommLost, 3}, {A::BattVolLow, 4}}
+            << QList<int>{A::CommLost, A::BattVolLow} << QList<int>{3, 4} << -1;
+        QTest::newRow("link back") << Rows{{A::CommLost, 3}, {A::CommNormal, 4}} << QList<int>{} << QList<int>{}
+                                   << -1;
+    }
+    void record()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QList<int>, raised);
+        QFETCH(QList<int>, sinceMinute);
+        QFETCH(int, latestOfBuzzer);
+
+        storeRows(rows);
+        AlarmRecord added;
+        for (const Row &row : rows)
+            added.addRow(row.code, startTime.addSecs(60 * row.minute));
+        for (const AlarmRecord &record : {AlarmRecord::read(), added}) {
+            QCOMPARE(record.raised(), raised);
+            for (int i = 0; i < raised.size(); ++i) {
+                QVERIFY(record.isRaised(raised.at(i)));
+                QCOMPARE(record.since(raised.at(i)), startTime.addSecs(60 * sinceMinute.at(i)));
+            }
+            QCOMPARE(record.latest({Alarm::BuzzerOn, Alarm::BuzzerOff}), latestOfBuzzer);
+            QVERIFY(!record.isRaised(Alarm::BuzzerOn)); // an event is no alarm
+        }
+    }
+
+    // The program takes the link: the list becomes the raised alarms with
+    // the times they were raised at, without a row or a mail; events that
+    // waited to expire are gone.
+    void resumeListsTheRaisedAlarms()
+    {
+        Alarm *alarm = Alarm::instance();
+        alarm->addEvent(Alarm::CommNormal);
+        alarm->addAlarm(Alarm::UPSFault);
+        TestSupport::clearTables();
+        mails.clear();
+        storeRows({{Alarm::MainsFault, 0}, {Alarm::BuzzerOn, 0}, {0x10000 + 2, 3}, {Alarm::MainsFault, 8}});
+        QSignalSpy count(alarm, &Alarm::alarmNumChanged);
+
+        alarm->resume(AlarmRecord::read());
+        QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::MainsFault, 0x10000 + 2}));
+        QCOMPARE(alarm->allAlarm().at(0).toMap().value("time").toString(), timeText(startTime));
+        QCOMPARE(alarm->allAlarm().at(1).toMap().value("time").toString(), timeText(startTime.addSecs(180)));
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(storedCodes().size(), 4);
+        QVERIFY(mails.isEmpty());
+        // Listed already: raised again, nothing is stored.
+        QVERIFY(alarm->addAlarm(Alarm::MainsFault));
+        QCOMPARE(storedCodes().size(), 4);
+        advance(20);
+        alarm->onTimerEvent();
+        QCOMPARE(alarm->alarmNum(), 2);
+
+        alarm->resume(AlarmRecord());
+        QCOMPARE(alarm->alarmNum(), 0);
     }
 
     void timerExpiresEventsOnItsOwn()

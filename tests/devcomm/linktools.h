@@ -4,6 +4,7 @@
 // tests of other things than the pace itself, poll steps by hand, and the
 // meta-object members of DevComm.
 
+#include "common/testsupport.h"
 #include "common/upssimulator.h"
 
 #include "devcomm/devcomm_p.h"
@@ -11,6 +12,7 @@
 #include <QSerialPort>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
 
@@ -164,6 +166,56 @@ inline int stepWhileOnline(DevComm *dev, UpsSimulator &ups, int steps)
 {
     HandSteps hand(dev, ups);
     return hand.ready() ? hand.pollWhileOnline(steps) : 0;
+}
+
+// A status reply one byte short (46 bytes with the CR): the load lost a digit.
+inline QByteArray shortStatus()
+{
+    return QByteArrayLiteral("(230.0 230.0 230.0 77 50.0 27.0 30.0 00001000");
+}
+
+// Status queries (Q1) written from the one that first got `reply` on, that
+// one included.
+inline int statusQueriesSince(const QList<UpsSimulator::Entry> &log, const QByteArray &reply)
+{
+    int written = 0;
+    for (const UpsSimulator::Entry &entry : log) {
+        if (entry.kind == "reply" && entry.text == reply && written == 0)
+            written = 1;
+        else if (entry.kind == "cmd" && entry.text == "Q1" && written > 0)
+            ++written;
+    }
+    return written;
+}
+
+// A UPS whose status replies come one byte short while its other replies are
+// fine, stepped by hand from an online link. Only the status queries without
+// a reply that is taken count: the link stays online through two of them,
+// is lost on the ninth (as silence loses it on the ninth command), and no
+// reading is stored meanwhile. An empty text when all this holds, else what
+// went wrong. The simulator still gives the short replies afterwards.
+inline QString loseToShortStatus(DevComm *dev, UpsSimulator &ups)
+{
+    if (!ups.clearLog() || !ups.setReply("Q1", shortStatus() + '\r'))
+        return QStringLiteral("the simulator did not take the short reply");
+    HandSteps hand(dev, ups);
+    if (!hand.ready())
+        return QStringLiteral("the link did not settle");
+    for (int step = 0; step < 12 && statusQueriesSince(ups.log(), shortStatus()) < 3; ++step)
+        hand.poll();
+    if (!dev->isOnline())
+        return QStringLiteral("lost after %1 status queries").arg(statusQueriesSince(ups.log(), shortStatus()));
+    // What the last reading taken saved is saved by now.
+    waitSaveCycles(dev, 2);
+    TestSupport::clearTables();
+    hand.pollWhileOnline(40);
+    const int written = statusQueriesSince(ups.log(), shortStatus());
+    if (dev->isOnline() || written != 9)
+        return QStringLiteral("online %1 after %2 status queries").arg(dev->isOnline()).arg(written);
+    QSqlQuery rows(QStringLiteral("select count(*) from device_data"));
+    if (!rows.next() || rows.value(0).toInt() != 0)
+        return QStringLiteral("readings stored while the status was refused");
+    return QString();
 }
 
 // The meta-object members a class adds, in order: "signal x()", "slot y()",

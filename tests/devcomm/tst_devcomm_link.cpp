@@ -8,6 +8,7 @@
 
 #include "serviceshutdown/serviceshutdown.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 class TestDevCommLink : public QObject
@@ -86,28 +87,15 @@ private slots:
     }
 
     // A UPS whose status replies come one byte short while its other replies
-    // are fine: the refused status counts as unanswered, so the link is lost
-    // on the ninth command from the first one, and no readings are stored
-    // from then on.
+    // are fine: lost on the ninth status query without a reply that is taken,
+    // with "Communication lost", and no readings stored from the first.
     void refusedStatusLosesTheLink()
     {
         QVERIFY(f.online());
         QTRY_COMPARE(int(f.dev->upsData()->load), 25);
-        QVERIFY(f.ups.clearLog());
-        // 46 bytes with the CR: the load lost a digit.
-        const QByteArray shortStatus = "(230.0 230.0 230.0 77 50.0 27.0 30.0 00001000";
-        QVERIFY(f.ups.setReply("Q1", shortStatus + '\r'));
-        f.stepWhileOnline(20);
-        QVERIFY(!f.dev->isOnline());
-        // Commands written from the first status query that got the short reply.
-        int written = -1;
-        for (const UpsSimulator::Entry &entry : f.ups.log()) {
-            if (entry.kind == "reply" && entry.text == shortStatus && written < 0)
-                written = 1;
-            else if (entry.kind == "cmd" && written > 0)
-                ++written;
-        }
-        QCOMPARE(written, 9);
+        const QString lost = LinkTools::loseToShortStatus(f.dev, f.ups);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QCOMPARE(f.alarmRows(), QList<int>{Alarm::CommLost});
         QCOMPARE(int(f.dev->upsData()->load), 0);
 
         TestSupport::clearTables();
@@ -168,7 +156,21 @@ private slots:
         QCOMPARE(last.value(4).toDouble(), 26.5);
         QCOMPARE(last.value(5).toDouble(), 33.5);
 
+        // Silent for a few polls, short of a lost link: the values the UPS
+        // gave last are no reading of now, and no row is made of them.
         QVERIFY(f.ups.setMode(UpsSimulator::Silent));
+        {
+            LinkTools::HandSteps hand(f.dev, f.ups);
+            QVERIFY(hand.ready());
+            f.waitSaveCycles(2);
+            TestSupport::clearTables();
+            for (int poll = 0; poll < 4; ++poll)
+                QVERIFY(hand.poll());
+            f.waitSaveCycles(3);
+            QVERIFY(f.dev->isOnline());
+            QCOMPARE(f.rowCount("device_data"), 0);
+        }
+
         const QString lost = f.pollUntilLost();
         QVERIFY2(lost.isEmpty(), qPrintable(lost));
         TestSupport::clearTables();
@@ -178,6 +180,82 @@ private slots:
         QVERIFY(f.ups.setMode(UpsSimulator::Normal));
         QVERIFY(f.waitOnline(6000));
         QTRY_VERIFY(f.rowCount("device_data") >= 1);
+    }
+
+    // The program starts where the other one left the link, as the alarm
+    // table records it (`codes` stored ten minutes ago): the link is closed
+    // and opened again by start(), with empty tables and list otherwise.
+    QString takeFromRecord(const QList<int> &codes)
+    {
+        f.dev->openDevice(DevComm::COM, f.none);
+        DevCommPrivate::get(f.dev)->serial->choosePort(f.ups.portName());
+        TestSupport::clearTables();
+        Alarm::instance()->clearAlarm();
+        f.mails.clear();
+        const QString stored = QDateTime::currentDateTime().addSecs(-600).toString("yyyy-MM-dd hh:mm:ss");
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("insert into alarm(dateTime, alarm) values(?, ?)"));
+        for (int code : codes) {
+            insert.addBindValue(stored);
+            insert.addBindValue(code);
+            insert.exec();
+        }
+        f.ups.clearLog();
+        f.dev->start();
+        return stored;
+    }
+
+    // A mains failure with the beeper on, stored by the other program: it is
+    // listed at its stored time, nothing is stored or mailed again, the UPS
+    // answering is no "Communication established", and the first reading is
+    // stored as it comes, not a save cycle later.
+    void startGoesOnFromTheRecord()
+    {
+        QVERIFY(f.online());
+        QVERIFY(f.ups.set({{"status", "10001001"}}));
+        const unsigned int cycle = f.dev->saveCycle();
+        f.dev->setSaveCycle(DevComm::MaxSaveCycle);
+        const QList<int> rows = {Alarm::CommNormal, Alarm::MainsFault, Alarm::BuzzerOn};
+        const QString stored = takeFromRecord(rows);
+        QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::MainsFault});
+        QVERIFY(f.waitOnline(6000));
+        QCOMPARE(f.rowCount("device_data"), 1);
+        QVERIFY(f.ups.waitPastAnswered("A1"));
+        QCOMPARE(f.alarmRows(), rows);
+        QVERIFY(f.mails.isEmpty());
+        QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(listed(QStringLiteral("Input voltage fault")).value("time").toString(), stored);
+        f.dev->setSaveCycle(cycle);
+    }
+
+    // A link recorded as up that the UPS does not answer when the program
+    // takes it is a lost link, and so is one closed before it answered;
+    // recorded as lost, its return is one.
+    void takenLinkLostAndBack()
+    {
+        QVERIFY(f.online());
+        QVERIFY(f.ups.setMode(UpsSimulator::Silent));
+        takeFromRecord({Alarm::CommNormal});
+        QTRY_COMPARE_WITH_TIMEOUT(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost}),
+                                  10 * f.pace.unansweredMs + 2000);
+        QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
+        QCOMPARE(f.mails, QStringList{"Communication lost"});
+
+        // Closed before the UPS answered: lost, and the answer after it is a
+        // return.
+        takeFromRecord({Alarm::CommNormal});
+        f.dev->openDevice(DevComm::COM, f.none);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost}));
+        QVERIFY(f.ups.setMode(UpsSimulator::Normal));
+        f.dev->openDevice(DevComm::COM, f.ups.portName());
+        QVERIFY(f.waitOnline(6000));
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost, Alarm::CommNormal}));
+
+        takeFromRecord({Alarm::CommNormal, Alarm::CommLost});
+        QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
+        QVERIFY(f.waitOnline(6000));
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommNormal, Alarm::CommLost, Alarm::CommNormal}));
+        QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommNormal});
     }
 
     // Mains fails and the shutdown countdown runs; the UPS goes silent and

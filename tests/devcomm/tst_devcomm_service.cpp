@@ -136,13 +136,14 @@ private slots:
     }
 
     // Status replies one byte short while the other replies are fine: the
-    // link is lost and no readings are stored from then on.
+    // link is lost on the ninth status query, without an alarm, and no
+    // readings are stored from the first.
     void refusedStatusLosesTheLink()
     {
         QVERIFY(waitOnline(6000));
-        QVERIFY(ups.setReply("Q1", "(230.0 230.0 230.0 77 50.0 27.0 30.0 00001000\r"));
-        stepWhileOnline(20);
-        QVERIFY(!dev->isOnline());
+        const QString lost = LinkTools::loseToShortStatus(dev, ups);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QCOMPARE(alarmRows(Alarm::CommLost), 0);
         TestSupport::clearTables();
         LinkTools::waitSaveCycles(dev, 3);
         QCOMPARE(rowCount("device_data"), 0);
@@ -251,6 +252,38 @@ private slots:
         dev->start();
         QTRY_VERIFY_WITH_TIMEOUT(dev->isOnline(), 6000);
         QVERIFY(ups.isOpenHere());
+    }
+
+    // While the desktop program held the link, the mains failed and came back
+    // and it stored both. Taken back, the link stores and mails nothing of it
+    // again, raises no "Communication established" (the link was up), and
+    // stores a reading with the first reply, not a save cycle later.
+    void takeBackGoesOnFromTheRecord()
+    {
+        QVERIFY(waitOnline(6000));
+        dev->stop();
+        TestSupport::clearTables();
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("insert into alarm(alarm) values(?)"));
+        const QList<int> stored = {Alarm::CommNormal, Alarm::MainsFault, Alarm::MainsNormal};
+        for (int code : stored) {
+            insert.addBindValue(code);
+            insert.exec();
+        }
+        QVERIFY(ups.set({{"status", "00001000"}}));
+        mails.clear();
+        DevCommPrivate *link = DevCommPrivate::get(dev);
+        link->saveCycle = DevComm::MaxSaveCycle;
+        dev->start();
+        QVERIFY(Alarm::instance()->alarmCodes().isEmpty());
+        QVERIFY(waitOnline(6000));
+        QCOMPARE(rowCount("device_data"), 1);
+        QVERIFY(ups.waitPastAnswered("A1"));
+        QCOMPARE(rowCount("alarm"), stored.size());
+        QVERIFY(mails.isEmpty());
+        QVERIFY(Alarm::instance()->alarmCodes().isEmpty());
+        link->saveCycle = 1;
+        link->startSaveTimer();
     }
 
     // Mains fails and the shutdown countdown runs; the UPS goes silent and

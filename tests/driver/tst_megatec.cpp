@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
@@ -24,6 +25,18 @@ QList<int> storedCodes()
     while (query.next())
         codes << query.value(0).toInt();
     return codes;
+}
+
+// Stores rows as the other program would have, a minute apart from `first`.
+void storeRows(const QList<int> &codes, const QDateTime &first)
+{
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("insert into alarm(dateTime, alarm) values(?, ?)"));
+    for (int i = 0; i < codes.size(); ++i) {
+        insert.addBindValue(first.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        insert.addBindValue(codes.at(i));
+        insert.exec();
+    }
 }
 
 QStringList selfTestRows()
@@ -887,6 +900,73 @@ private slots:
         // A condition listed again keeps the time it was first listed at.
         if (listed.contains(Alarm::MainsFault))
             QCOMPARE(alarm->allAlarm().at(1).toMap().value("time"), timesBefore.at(0).toMap().value("time"));
+    }
+
+    // The program takes the link from the other one: the list and the status
+    // the first reports are compared with come from the stored rows. What is
+    // still there is listed again without a row or a mail, at the time it was
+    // first stored; what ended and was stored is not stored again; what
+    // changed since is stored as usual.
+    void reportsAfterATake_data()
+    {
+        QTest::addColumn<Codes>("rows");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<int>("word0");
+        QTest::addColumn<Codes>("listed");
+        QTest::addColumn<Codes>("stored");
+
+        const int g1 = 0x10000;
+        using A = Alarm;
+        QTest::newRow("first start") << Codes{} << QByteArray("10000001") << 0x0001
+                                     << Codes{A::MainsFault, A::BuzzerOn, g1} << Codes{A::MainsFault, A::BuzzerOn, g1};
+        QTest::newRow("nothing changed") << Codes{A::CommNormal, A::MainsFault, A::BuzzerOn, g1}
+                                         << QByteArray("10000001") << 0x0001 << Codes{A::MainsFault, g1} << Codes{};
+        QTest::newRow("stored twice by an older version") << Codes{A::MainsFault, A::MainsFault}
+                                                          << QByteArray("10000000") << 0 << Codes{A::MainsFault}
+                                                          << Codes{};
+        QTest::newRow("ended and stored by the other program")
+            << Codes{A::MainsFault, A::BuzzerOn, g1, A::MainsNormal, A::BuzzerOff, g1 + 500}
+            << QByteArray("00000000") << 0 << Codes{} << Codes{};
+        QTest::newRow("ended while no one held the link")
+            << Codes{A::MainsFault, A::BuzzerOn, g1} << QByteArray("00000000") << 0
+            << Codes{A::MainsNormal, A::BuzzerOff, g1 + 500} << Codes{A::MainsNormal, A::BuzzerOff, g1 + 500};
+        QTest::newRow("raised since") << Codes{A::MainsFault} << QByteArray("11000000") << 0x0002
+                                      << Codes{A::MainsFault, A::BattVolLow, g1 + 1} << Codes{A::BattVolLow, g1 + 1};
+        QTest::newRow("boost on a standby UPS") << Codes{A::BoostOrBuck} << QByteArray("00101000") << 0 << Codes{}
+                                                << Codes{};
+        QTest::newRow("failed again after a return") << Codes{A::MainsFault, A::MainsNormal, A::MainsFault}
+                                                     << QByteArray("10000000") << 0 << Codes{A::MainsFault}
+                                                     << Codes{};
+    }
+    void reportsAfterATake()
+    {
+        QFETCH(Codes, rows);
+        QFETCH(QByteArray, status);
+        QFETCH(int, word0);
+        QFETCH(Codes, listed);
+        QFETCH(Codes, stored);
+
+        const QDateTime first = now.addSecs(-3600);
+        storeRows(rows, first);
+        const AlarmRecord record = AlarmRecord::read();
+        Alarm *alarm = Alarm::instance();
+        alarm->resume(record);
+        Megatec m;
+        makeClocked(m);
+        m.resume(record);
+
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(status)));
+        QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(1, {{0, quint16(word0)}})));
+        QCOMPARE(alarm->alarmCodes(), listed);
+        QCOMPARE(storedCodes(), rows + stored);
+        QCOMPARE(mails.size(), stored.size());
+        // A condition that lasted keeps the time it was first stored at since
+        // it last ended.
+        if (rows.contains(Alarm::MainsFault) && listed.value(0) == Alarm::MainsFault) {
+            const int raised = rows.indexOf(Alarm::MainsFault, rows.lastIndexOf(Alarm::MainsNormal) + 1);
+            QCOMPARE(alarm->allAlarm().at(0).toMap().value("time").toString(),
+                     first.addSecs(60 * raised).toString("yyyy-MM-dd hh:mm:ss"));
+        }
     }
 
     // ------------------------------------------------------------ live data map

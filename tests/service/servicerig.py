@@ -1,15 +1,14 @@
 """What the service program's process tests share: a program folder that is its
 own data root, the UPS simulator (tests/fixtures/upssim.py), the SMTP peer
-(tests/fixtures/smtpserver.py), a logind stand-in on a private bus, a stand-in
-desktop program, and a look at which serial device a process has open."""
+(tests/fixtures/smtpserver.py), a logind stand-in on a private bus, the desktop
+program beside the service or a stand-in for it, and a look at which serial
+device a process has open."""
 import json
 import os
-import random
 import shutil
 import signal
 import socket
 import sqlite3
-import string
 import subprocess
 import tempfile
 import threading
@@ -191,20 +190,17 @@ class LogindBus:
         self.bus.stdout.close()
 
 
-# The name the services of these tests watch for in place of "wendra", unique
-# to this run: stand-ins and desktop programs of other test runs on the same
-# machine are no concern of theirs.
-DESKTOP_NAME = "".join(random.choice(string.ascii_lowercase) for _ in range(7))
-
-
 class DesktopStandIn:
-    """A process named DESKTOP_NAME (a copy of sleep) for as long as it lives."""
+    """A desktop program without a window: a copy of sleep placed as "wendra"
+    in the service's program folder, the file the service watches for, run
+    for as long as it lives (by another account with `account`)."""
 
-    def __init__(self, folder):
-        self.path = os.path.join(folder, DESKTOP_NAME)
+    def __init__(self, folder, account=None):
+        self.path = os.path.join(folder, "wendra")
         if not os.path.exists(self.path):
             shutil.copy2("/bin/sleep", self.path)
-        self.proc = subprocess.Popen([self.path, "600"])
+        prefix = ["setpriv", "--reuid=" + account, "--regid=nogroup", "--init-groups"] if account else []
+        self.proc = subprocess.Popen(prefix + [self.path, "600"])
 
     def end(self):
         if self.proc.poll() is None:
@@ -212,16 +208,67 @@ class DesktopStandIn:
         self.proc.wait(timeout=5)
 
 
-class ServiceRoot:
-    """tolvanesvc copied into a folder with log/, cfg/, data/ and
-    data/self_test/: the program folder is its data root."""
+class DesktopProgram:
+    """The real desktop program, copied beside the service (the same program
+    folder, so the same data root), started hidden on the offscreen platform."""
 
-    def __init__(self, program):
+    def __init__(self, root, extra_env=None):
+        self.root = root
+        self.path = os.path.join(root.dir, "wendra")
+        self.runtime = os.path.join(root.dir, "run-desktop")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software",
+                        XDG_DATA_HOME=os.path.join(root.dir, "elsewhere"), XDG_RUNTIME_DIR=self.runtime,
+                        **(extra_env or {}))
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.output = os.path.join(root.dir, "desktop.out")
+        self.proc = None
+
+    def start(self):
+        with open(self.output, "ab") as out:
+            self.proc = subprocess.Popen([self.path, "-srv"], cwd=self.root.dir, env=self.env, stdout=out,
+                                         stderr=subprocess.STDOUT)
+        return self.proc
+
+    def holds(self, device):
+        return self.proc is not None and self.proc.poll() is None and device in open_devices(self.proc.pid)
+
+    def end(self, sig=signal.SIGTERM):
+        if self.proc is None:
+            return
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def log(self):
+        text = ""
+        folder = os.path.join(self.root.dir, "log")
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".txt"):
+                with open(os.path.join(folder, name), errors="replace") as f:
+                    text += f.read()
+        return text
+
+
+class ServiceRoot:
+    """tolvanesvc (and with `desktop` wendra) copied into a folder with log/,
+    cfg/, data/ and data/self_test/: the program folder is the data root. The
+    service watches for that folder's wendra, so programs of other tests on
+    the same machine are no concern of it."""
+
+    def __init__(self, program, desktop=None):
         self.dir = tempfile.mkdtemp(prefix="tolvanesvc-")
         for sub in ("log", "cfg", "data", "data/self_test", "run", "units"):
             os.makedirs(os.path.join(self.dir, sub), mode=0o700)
         self.program = os.path.join(self.dir, "tolvanesvc")
         shutil.copy2(program, self.program)
+        if desktop:
+            shutil.copy2(desktop, os.path.join(self.dir, "wendra"))
         self.config = os.path.join(self.dir, "cfg", "config.cfg")
         self.db = os.path.join(self.dir, "data", "wendra.db")
         self.output = os.path.join(self.dir, "service.out")
@@ -236,8 +283,7 @@ class ServiceRoot:
         return dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "elsewhere"),
                     XDG_RUNTIME_DIR=os.path.join(self.dir, "run"),
                     TOLVANE_SERVICE_RUNTIME_DIR=os.path.join(self.dir, "run"),
-                    TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"),
-                    TOLVANE_DESKTOP_PROCESS_NAME=DESKTOP_NAME, **self.extra_env)
+                    TOLVANE_SYSTEMD_UNIT_DIR=os.path.join(self.dir, "units"), **self.extra_env)
 
     def start(self, *args):
         with open(self.output, "ab") as out:

@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """tolvanesvc -e and the desktop program: a stand-in process (a copy of sleep
-under the name the service watches for) takes the simulated UPS's port from
-the service and gives it back; a stop request while online ends the service
-cleanly; what the desktop program changed in the settings file and the
-schedule while it ran is what the service uses after it."""
+placed as the desktop program beside the service) takes the simulated UPS's
+port from the service and gives it back; processes that are only named like
+it take nothing; a stop request while online ends the service cleanly; what
+the desktop program changed in the settings file and the schedule while it
+ran is what the service uses after it."""
 import datetime
+import os
+import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-from servicerig import DesktopStandIn, ServiceRoot, Ups, wait_for, write_config
+from servicerig import DesktopStandIn, LogindBus, ServiceRoot, Ups, wait_for, write_config
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
@@ -84,6 +89,49 @@ class HandOver(unittest.TestCase):
 
         self.desktop.end()
         self.assertTrue(self.online(self.ups), self.root.read_output())
+
+    def test_processes_only_named_like_the_desktop_program_take_nothing(self):
+        """During a mains-failure countdown, the desktop program's own file run
+        by another account and another file of this account named like it:
+        the service keeps polling and powers off on time."""
+        if os.geteuid() != 0:
+            self.skipTest("another account needs root to start")
+        logind = LogindBus(self.root.dir)
+        self.addCleanup(logind.stop)
+        self.root.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = logind.address
+        # 30 % capacity below a 50 % threshold: a ten-second countdown.
+        self.ups.set(bp=300)
+        write_config(self.root.config, {
+            "ups": {"commType": 1, "comPort": self.ups.link, "baudRate": 2400, "saveCycle": 1},
+            "shutdown": {"enable": True, "mainFaultTime": 1, "battLowTime": 1, "mainFaultCapacity": 50,
+                         "UPSOff": False, "execEnable": False, "osOff": True}})
+        self.root.start()
+        self.assertTrue(self.online(self.ups), self.root.read_output())
+        os.chmod(self.root.dir, 0o755)  # nobody may run the folder's wendra
+
+        failed = time.monotonic()
+        self.ups.set(status="10001000")
+        self.assertTrue(wait_for(lambda: self.root.count("alarm", "where alarm = 2") == 1, 5))
+        other = tempfile.mkdtemp(prefix="not-wendra-")
+        self.addCleanup(shutil.rmtree, other, True)
+        shutil.copy2("/bin/sleep", os.path.join(other, "wendra"))
+        impostors = [DesktopStandIn(self.root.dir, account="nobody"),
+                     subprocess.Popen([os.path.join(other, "wendra"), "600"])]
+        started = time.monotonic()
+        try:
+            self.assertTrue(wait_for(lambda: "PowerOff False" in logind.calls(), 14), self.root.read_output())
+            self.assertLess(time.monotonic() - failed, 13)
+            # Polled all the while: the port held and status queries answered
+            # after the impostors appeared.
+            self.assertTrue(self.root.holds(self.ups.device))
+            answered = [t for t, kind, text in self.ups.entries() if kind == "reply" and text.startswith("(")]
+            self.assertGreater(sum(1 for t in answered if t > started + 1.5), 2)
+        finally:
+            impostors[0].end()
+            impostors[1].terminate()
+            impostors[1].wait()
+        self.assertEqual(self.root.read_output().count("named like the desktop program"), 1,
+                         self.root.read_output())
 
     def test_stop_request_while_online(self):
         self.root.start()

@@ -2,6 +2,7 @@
 // with a process table that the test controls: the link is let go while the
 // desktop program runs and taken back, with the settings file read again,
 // when it has ended; an unreadable process table changes nothing.
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 
@@ -20,18 +21,23 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <unistd.h>
+
 namespace {
 
 class ScriptedProcessList : public ProcessList
 {
 public:
-    Answer isRunning(const QString &name) const override
+    Answer isRunning(const Program &program, QVector<int> *found) const override
     {
-        asked.append(name);
+        asked.append(program);
+        if (found)
+            *found = impostors;
         return answer;
     }
     Answer answer = Answer::NotRunning;
-    mutable QStringList asked;
+    QVector<int> impostors;
+    mutable QVector<Program> asked;
 };
 
 bool holdsPort(const QString &link)
@@ -95,7 +101,13 @@ private slots:
         backend->start();
         QVERIFY(backend->isDesktopRunning());
         QVERIFY(!holdsPort(ups.portName()));
-        QCOMPARE(processes.asked.value(0), QStringLiteral("wendra"));
+        // The desktop program of this installation: "wendra" beside the
+        // service, run by the service's own account (or root).
+        const ProcessList::Program asked = processes.asked.value(0);
+        QCOMPARE(asked.name, QStringLiteral("wendra"));
+        QCOMPARE(asked.file, QCoreApplication::applicationDirPath() + QStringLiteral("/wendra"));
+        QVERIFY(asked.accounts.contains(uint(::geteuid())));
+        QVERIFY(asked.accounts.contains(0u));
 
         const struct
         {
@@ -113,8 +125,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
     }
 
+    // Processes that only bear the desktop program's name take nothing and
+    // are logged once while they are there.
+    void processesOnlyNamedLikeItAreLoggedOnce()
+    {
+        tick(ProcessList::Answer::NotRunning);
+        QVERIFY(holdsPort(ups.portName()));
+        MessageCatcher log;
+        processes.impostors = {4242, 4343};
+        for (int i = 0; i < 3; ++i)
+            tick(ProcessList::Answer::NotRunning);
+        processes.impostors.clear();
+        tick(ProcessList::Answer::NotRunning);
+        processes.impostors = {4444};
+        tick(ProcessList::Answer::NotRunning);
+        processes.impostors.clear();
+        const QStringList lines = log.texts().filter(QStringLiteral("named like the desktop program"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).contains(QStringLiteral("4242, 4343")), qPrintable(lines.at(0)));
+        QVERIFY(holdsPort(ups.portName()));
+    }
+
     // A countdown that a mains failure started here ends when the desktop
-    // program takes the link: the UPS is its business from then on.
+    // program takes the link: the UPS is its business from then on. Taken
+    // back, the link goes on from the stored failure: its countdown again,
+    // less the time gone, until the UPS reports the mains back.
     void handOverEndsAFaultCountdown()
     {
         QVERIFY(DevComm::instance()->isOnline());
@@ -129,8 +164,12 @@ private slots:
 
         QVERIFY(ups.set({{"status", "00000000"}}));
         tick(ProcessList::Answer::NotRunning);
+        QCOMPARE(started.count(), 3);
+        QVERIFY2(started.at(2).at(0).toInt() > 290 && started.at(2).at(0).toInt() < 300,
+                 qPrintable(started.at(2).at(0).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
-        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.count(), 4);
+        QCOMPARE(started.at(3).at(0).toInt(), 0);
     }
 
     // Another program changes the settings file while the desktop program

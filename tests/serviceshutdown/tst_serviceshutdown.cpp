@@ -1,3 +1,5 @@
+#include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "common/fakeplatform.h"
 #include "common/fakeshutdownlink.h"
 #include "common/scriptfile.h"
@@ -93,6 +95,25 @@ Config untimedCommand()
     return config;
 }
 
+// A row of the alarm record: `code` stored `secondsAgo` before now.
+struct Stored
+{
+    int code;
+    int secondsAgo;
+};
+using StoredRows = QList<Stored>;
+
+// The time the rigs of the continuation tests take for now.
+const QDateTime takeTime(QDate(2025, 11, 3), QTime(21, 40, 12));
+
+AlarmRecord recordOf(const StoredRows &rows)
+{
+    AlarmRecord record;
+    for (const Stored &row : rows)
+        record.addRow(row.code, takeTime.addSecs(-row.secondsAgo));
+    return record;
+}
+
 QList<int> countdown(int from)
 {
     QList<int> values;
@@ -104,6 +125,7 @@ QList<int> countdown(int from)
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Call>)
+Q_DECLARE_METATYPE(StoredRows)
 
 // The shutdown countdown, driven through its device-data slot and its tick.
 class TestServiceShutdown : public QObject
@@ -278,6 +300,98 @@ private slots:
             QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
             QCOMPARE(m_power.calls, 0);
         }
+    }
+
+    // The program takes the link while the alarm record holds a failure: the
+    // countdown goes on from the stored time of the failure. Its UPS-off
+    // commands fall when the other program's would have (at 10 and 2 s
+    // left); one whose moment has passed is made up once the UPS reports no
+    // output switching off (bit 6); an end that has passed comes only once
+    // the UPS still reports the fault.
+    void countdownGoesOnAfterATake_data()
+    {
+        QTest::addColumn<StoredRows>("rows");
+        QTest::addColumn<int>("mainFaultMinutes");
+        QTest::addColumn<int>("battLowMinutes");
+        QTest::addColumn<int>("report");           // the first status, -1: none
+        QTest::addColumn<QList<int>>("started");
+        QTest::addColumn<QList<int>>("upsOffAtTicks"); // 0: at the first status
+        QTest::addColumn<int>("powerOffAtTick");     // -1: none
+
+        using A = Alarm;
+        const int S = 0x40; // output switching off
+        QTest::newRow("45 s into a minute") << StoredRows{{A::MainsFault, 45}} << 1 << 1 << int(M) << QList<int>{15}
+                                            << QList<int>{6, 14} << 15;
+        QTest::newRow("45 s into a minute, the UPS silent") << StoredRows{{A::MainsFault, 45}} << 1 << 1 << -1
+                                                            << QList<int>{15} << QList<int>{6, 14} << 15;
+        QTest::newRow("55 s in, the UPS switching off") << StoredRows{{A::MainsFault, 55}} << 1 << 1 << int(M | S)
+                                                        << QList<int>{5} << QList<int>{4} << 5;
+        QTest::newRow("55 s in, the command lost") << StoredRows{{A::MainsFault, 55}} << 1 << 1 << int(M)
+                                                   << QList<int>{5} << QList<int>{0, 4} << 5;
+        QTest::newRow("run out, the fault still there") << StoredRows{{A::MainsFault, 70}} << 1 << 1 << int(M)
+                                                        << QList<int>{1} << QList<int>{0} << 1;
+        QTest::newRow("run out, the UPS silent") << StoredRows{{A::MainsFault, 70}} << 1 << 1 << -1 << QList<int>{}
+                                                 << QList<int>{} << -1;
+        QTest::newRow("run out, the mains back") << StoredRows{{A::MainsFault, 70}} << 1 << 1 << 0 << QList<int>{0}
+                                                 << QList<int>{} << -1;
+        QTest::newRow("the mains back meanwhile") << StoredRows{{A::MainsFault, 30}} << 1 << 1 << 0
+                                                  << QList<int>{30, 0} << QList<int>{} << -1;
+        QTest::newRow("battery low during the failure")
+            << StoredRows{{A::MainsFault, 100}, {A::BattVolLow, 20}} << 5 << 1 << int(M | B) << QList<int>{40}
+            << QList<int>{31, 39} << 40;
+        QTest::newRow("battery low with the failure")
+            << StoredRows{{A::BattVolLow, 101}, {A::MainsFault, 100}} << 5 << 2 << int(M | B) << QList<int>{20}
+            << QList<int>{11, 19} << 20;
+        QTest::newRow("the mains back, the battery low")
+            << StoredRows{{A::MainsFault, 100}, {A::BattVolLow, 90}, {A::MainsNormal, 50}} << 5 << 2 << int(B)
+            << QList<int>{30} << QList<int>{21, 29} << 30;
+        QTest::newRow("no failure stored") << StoredRows{{A::MainsFault, 100}, {A::MainsNormal, 50}} << 1 << 1
+                                           << 0 << QList<int>{} << QList<int>{} << -1;
+        QTest::newRow("no mains minutes") << StoredRows{{A::MainsFault, 45}} << 0 << 1 << int(M) << QList<int>{}
+                                          << QList<int>{} << -1;
+    }
+    void countdownGoesOnAfterATake()
+    {
+        QFETCH(StoredRows, rows);
+        QFETCH(int, mainFaultMinutes);
+        QFETCH(int, battLowMinutes);
+        QFETCH(int, report);
+        QFETCH(QList<int>, started);
+        QFETCH(QList<int>, upsOffAtTicks);
+        QFETCH(int, powerOffAtTick);
+
+        Config config;
+        config.mainFaultMinutes = mainFaultMinutes;
+        config.battLowMinutes = battLowMinutes;
+        config.upsOff = true;
+        config.upsOffMinutes = 1;
+        Rig rig(config);
+        rig.service->setClock([] { return takeTime; });
+        emit rig.link.linkTaken(recordOf(rows));
+        if (report >= 0)
+            rig.link.report(quint8(report));
+        QList<int> upsOffAt;
+        for (const Call &call : qAsConst(rig.link.calls)) {
+            if (call.first)
+                upsOffAt.append(0);
+        }
+        int poweredAt = -1;
+        for (int tick = 1; tick <= 60; ++tick) {
+            const int before = rig.link.calls.size();
+            rig.tick();
+            if (rig.link.calls.size() > before && rig.link.calls.last().first)
+                upsOffAt.append(tick);
+            if (m_power.calls > 0 && poweredAt < 0)
+                poweredAt = tick;
+        }
+        QCOMPARE(rig.startedValues(), started);
+        QCOMPARE(upsOffAt, upsOffAtTicks);
+        QCOMPARE(poweredAt, powerOffAtTick);
+        QCOMPARE(m_power.calls, powerOffAtTick < 0 ? 0 : 1);
+        // Mains return cancels what the other program may have asked of the
+        // UPS.
+        if (started.value(started.size() - 1, -1) == 0)
+            QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
     }
 
     void lostLink_data()

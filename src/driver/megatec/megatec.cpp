@@ -1,6 +1,7 @@
 #include "driver/megatec/megatec.h"
 
 #include "alarm/alarm.h"
+#include "alarm/alarmrecord.h"
 #include "database/database.h"
 #include "log/logcategories.h"
 #include "settings/settings.h"
@@ -170,17 +171,19 @@ public:
     int currentCmd = Megatec::CmdError;
     char rx[rxSize];
     int rxPos = 0;
-    // The last fault bitmap read from the UPS; a reset keeps it, so the
-    // first bitmap after the reset is compared with what the list was made of.
+    // The last fault bitmap read from the UPS, or the one the alarm record
+    // holds when the program took the link; a reset keeps it, so the first
+    // bitmap after the reset is compared with what the list was made of.
     int faultGroup = -1;
     quint16 faultWords[Megatec::FaultWordCount];
-    // The status byte last read from the UPS, kept through a reset (UpsData's
+    // The status byte last read from the UPS, or the one the alarm record
+    // holds when the program took the link; kept through a reset (UpsData's
     // copy is zeroed): the alarms after a reset and the form of the UPS-off
     // command follow it.
     quint8 lastStatus = 0;
-    // No status (fault) report has been taken since the last reset: codes of
-    // the report that were listed before it and still hold are listed again
-    // without a new row or mail.
+    // No status (fault) report has been taken since the last reset or take:
+    // codes of the report that were listed before it and still hold are
+    // listed again without a new row or mail.
     bool statusAfterReset = true;
     bool faultsAfterReset = true;
     bool devInfoKnown = false;
@@ -576,6 +579,41 @@ void MegatecPrivate::estimateBattery()
         x = 100.0f;
     upsData.battCapacity = x;
     upsData.battRemainTime = quint16(x * 1.2f);
+}
+
+void Megatec::resume(const AlarmRecord &record)
+{
+    // Each status bit as its latest stored code says; bit 2 has two pairs
+    // of codes, by the type of the UPS.
+    quint8 status = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const StatusCodes &codes = statusCodes[bit];
+        if (codes.setCode < 0)
+            continue;
+        const int latest = bit == 2 ? record.latest({codes.setCode, codes.clearCode, boostOrBuckCodes.setCode,
+                                                     boostOrBuckCodes.clearCode})
+                                    : record.latest({codes.setCode, codes.clearCode});
+        if (latest == codes.setCode || (bit == 2 && latest == boostOrBuckCodes.setCode))
+            status |= quint8(1u << bit);
+    }
+    d->lastStatus = status;
+    d->statusAfterReset = true;
+
+    // The raised faults of the group stored last.
+    const QList<int> raised = record.raised();
+    int group = -1;
+    for (int code : raised) {
+        if (code >> 16)
+            group = code >> 16;
+    }
+    std::memset(d->faultWords, 0, sizeof d->faultWords);
+    for (int code : raised) {
+        const int bit = code & 0xFFFF;
+        if (group >= 0 && code >> 16 == group && bit < FaultWordCount * 16)
+            d->faultWords[bit / 16] |= quint16(1u << (bit % 16));
+    }
+    d->faultGroup = group;
+    d->faultsAfterReset = true;
 }
 
 bool Megatec::isOnline() const

@@ -35,6 +35,7 @@ struct UpsData
     float ratingFreq;        // Hz
 };
 
+class AlarmRecord;
 class MegatecPrivate;
 
 // Driver of the serial UPS protocol (Megatec ASCII commands plus the BT, BP,
@@ -103,6 +104,12 @@ public:
     bool isOnline() const;
     void setOnline(bool online);
     void reset();
+    // The program takes the link: the status bits and the fault bitmap that
+    // the first reports are compared with become those the alarm record
+    // holds, so a condition already stored is listed again without a row or
+    // a mail (as after a lost link), one that ended meanwhile and was stored
+    // is not stored again, and only a change is raised.
+    void resume(const AlarmRecord &record);
 
     // Refreshes the live values and takes a self-test sample. In the service
     // program there is no live data map and only the sample is taken.
