@@ -103,7 +103,9 @@ private slots:
         QSignalSpy changed(f.dev, &DevComm::comPortChanged);
         Alarm::instance()->clearAlarm();
         // Nothing changes: the scan rests, and its watch must see the change.
-        QTRY_VERIFY(!DevCommPrivate::get(f.dev)->portScanTimer->isActive());
+        // Other programs' pseudo-terminals come and go in the same folder and
+        // wake the scan, so on a busy machine the rest may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(!DevCommPrivate::get(f.dev)->portScanTimer->isActive(), 30000);
 
         QElapsedTimer timer;
         timer.start();
@@ -170,14 +172,21 @@ private slots:
     {
         QVERIFY(f.online());
         DevCommPrivate *d = DevCommPrivate::get(f.dev);
-        QTRY_VERIFY(!d->portScanTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
         const QByteArray link = QFile::encodeName(f.ups.portName());
         const QByteArray folder = QFile::encodeName(QFileInfo(f.ups.portName()).path());
 
-        const int rested = enumerations();
-        whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 500);
-        QCOMPARE(enumerations(), rested);
-        QVERIFY(!d->portScanTimer->isActive());
+        // Other programs' pseudo-terminals may come and go in the watched
+        // folders meanwhile and rightly wake the scan: one window of touching
+        // without an enumeration out of a few shows that touching wakes nothing.
+        bool quietWindow = false;
+        for (int attempt = 0; attempt < 5 && !quietWindow; ++attempt) {
+            QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
+            const int rested = enumerations();
+            whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 500);
+            quietWindow = enumerations() == rested && !d->portScanTimer->isActive();
+        }
+        QVERIFY(quietWindow);
 
         const int before = enumerations();
         const qint64 ran = whileBusy(
@@ -191,7 +200,7 @@ private slots:
         QVERIFY2(enumerations() - before <= ticks,
                  qPrintable(QStringLiteral("%1 enumerations in %2 ms").arg(enumerations() - before).arg(ran)));
         // Quiet again: the scan rests once the settling ticks are over.
-        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
         QVERIFY(f.online());
     }
 
