@@ -3,6 +3,7 @@
 
     bench_desktop.py [--program build/bin/wendra] [--windows 5] [--window-seconds 10]
                      [--settle 5] [--starts 3] [--cpus 0,1] [--tab Mimic] [--screenshots DIR]
+                     [--neighbour-loop]
 
 Starts wendra on a private X server (Xvfb) with a data root and runtime folder
 of its own, its serial link on the simulated UPS (tests/fixtures/upssim.py,
@@ -38,6 +39,12 @@ program knows that it is minimised. Exits with 1 when a goal is missed.
 comes back, and at the end with each tab of the Device page in front, for a
 look at the pages.
 
+--neighbour-loop measures the shown and the hidden state once more while
+another account (nobody, through setpriv) runs `while :; do touch /dev/null;
+done`: a busy neighbour that changes a device node's times as fast as it can
+must not cost the program more than a little (goal: at most 3 % of one core
+with the loop running). Needs root.
+
 Needs python3-xlib (and openbox for a real minimise).
 """
 import argparse
@@ -46,6 +53,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import statistics
 import struct
 import subprocess
@@ -66,6 +74,7 @@ from servicerig import Ups, wait_for, write_config  # noqa: E402
 APP_NAME = "Tolvane Pro 2"
 HIDDEN_GOAL_PERCENT = 0.2
 SHOWN_GOAL_PERCENT = 2.0
+NEIGHBOUR_GOAL_PERCENT = 3.0
 MAP_GOAL_SECONDS = 1.0
 BYTE_MS_2400_BAUD = 10 * 1000.0 / 2400  # start, 8 data and stop bit
 WINDOW_SIZE = (972, 660)
@@ -240,6 +249,34 @@ class LiveReadings(threading.Thread):
                 pass
 
 
+class NeighbourLoop:
+    """Another account's shell touching /dev/null as fast as it can."""
+
+    def __init__(self, cpus):
+        # Beside the program's cores where it is pinned, so that only what the
+        # program itself does for the loop's changes is counted.
+        others = sorted(set(range(os.cpu_count())) - (cpus or set())) or None
+        self.proc = subprocess.Popen(
+            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--init-groups", "--",
+             "sh", "-c", "while :; do touch /dev/null; done"],
+            start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=(lambda: os.sched_setaffinity(0, set(others))) if others else None)
+
+    @staticmethod
+    def processes_started():
+        """Processes started on the machine so far (each touch of the loop is one)."""
+        with open("/proc/stat") as f:
+            for line in f:
+                if line.startswith("processes "):
+                    return int(line.split()[1])
+        return 0
+
+    def stop(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait()
+
+
 def median_and_range(values):
     return statistics.median(values), min(values), max(values)
 
@@ -257,6 +294,8 @@ def main():
                         help="window manager after the timed starts (none: without one)")
     parser.add_argument("--tab", default="Mimic", choices=sorted(TABS), help="Device page tab while shown")
     parser.add_argument("--screenshots", help="folder for PNGs of the screen")
+    parser.add_argument("--neighbour-loop", action="store_true",
+                        help="shown and hidden once more with another account touching /dev/null in a loop")
     args = parser.parse_args()
     results = [run(args, None if cores in (None, "all") else cores) for cores in (args.cpus or [None])]
     return 0 if all(results) else 1
@@ -317,6 +356,22 @@ def run(args, cores):
                 raise RuntimeError("the program ended while it was measured")
         return shares, statistics.median(rates)
 
+    def measure_beside_loop(proc, clock):
+        """measure() while another account's touch loop runs, and the processes
+        started a second meanwhile (the loop's touches, mostly)."""
+        loop = NeighbourLoop(cpus)
+        try:
+            time.sleep(2.0)
+            t0, p0 = time.monotonic(), NeighbourLoop.processes_started()
+            result = measure(proc, clock)
+            rate = (NeighbourLoop.processes_started() - p0) / (time.monotonic() - t0)
+            if loop.proc.poll() is not None:
+                raise RuntimeError("the neighbour's loop ended early (setpriv as nobody needs root)")
+        finally:
+            loop.stop()
+        time.sleep(2.0)
+        return result, rate
+
     def polls_since(moment):
         return sum(1 for when, kind, text in ups.entries() if kind == "cmd" and text == "Q1" and when >= moment)
 
@@ -364,6 +419,7 @@ def run(args, cores):
         if args.screenshots:
             xserver.screenshot(os.path.join(args.screenshots, "shown.png"))
         shown = measure(proc, clock)
+        shown_beside_loop = measure_beside_loop(proc, clock) if args.neighbour_loop else None
 
         xserver.drain()
         xserver.click(window, CLOSE_BUTTON)
@@ -374,6 +430,7 @@ def run(args, cores):
         hidden_from = time.monotonic()
         hidden = measure(proc, clock)
         polled_hidden = polls_since(hidden_from)
+        hidden_beside_loop = measure_beside_loop(proc, clock) if args.neighbour_loop else None
         if not bring_back(window):
             print("a later start did not bring the hidden window back")
             return False
@@ -415,6 +472,16 @@ def run(args, cores):
             ok = ok and met
             print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.1f %%): %s; %.1f wakeups/s"
                   % (name + ":", med, low, high, goal, "met" if met else "MISSED", rate))
+        for name, beside in (("shown, touch loop:", shown_beside_loop), ("hidden, touch loop:", hidden_beside_loop)):
+            if beside is None:
+                continue
+            (shares, rate), started = beside
+            med, low, high = median_and_range(shares)
+            met = med <= NEIGHBOUR_GOAL_PERCENT
+            ok = ok and met
+            print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.1f %%): %s; %.1f wakeups/s;"
+                  " %.0f processes started a second by the neighbour's loop" % (
+                      name, med, low, high, NEIGHBOUR_GOAL_PERCENT, "met" if met else "MISSED", rate, started))
         print("  status polls while hidden: %d in %.0f s (the link keeps reading)"
               % (polled_hidden, args.windows * args.window_seconds))
         if polled_hidden == 0:

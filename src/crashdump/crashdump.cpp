@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -82,6 +83,28 @@ void formatDumpName(long localSeconds, char *out)
     p = putDigits(p, static_cast<unsigned long>(secondOfDay / 60 % 60), 2);
     p = putDigits(p, static_cast<unsigned long>(secondOfDay % 60), 2);
     memcpy(p, ".dmp", 5);
+}
+
+// Creates the dump file in the working folder: "yyyyMMddhhmmss.dmp", or where
+// that name is taken (by an earlier dump, or by a file or link that someone
+// put there) "yyyyMMddhhmmss-1.dmp" up to "-9". Only a new file is made: no
+// link is followed and no existing file is opened. -1 when none can be made.
+int createDumpFile(long localSeconds)
+{
+    char name[32];
+    formatDumpName(localSeconds, name);
+    for (int taken = 0; taken < 10; ++taken) {
+        if (taken > 0) {
+            char *p = name + 14;
+            *p++ = '-';
+            *p++ = static_cast<char>('0' + taken);
+            memcpy(p, ".dmp", 5);
+        }
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 void writeText(int fd, const char *text)
@@ -176,9 +199,7 @@ void writeMiniDump(int signal, siginfo_t *info, void *context)
     const pid_t self = gettid();
     pid_t idle = 0;
     if (g_dumpingThread.compare_exchange_strong(idle, self)) {
-        char name[32];
-        formatDumpName(static_cast<long>(time(nullptr)) + g_utcOffset.load(), name);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = createDumpFile(static_cast<long>(time(nullptr)) + g_utcOffset.load());
         if (fd >= 0) {
             writeReport(fd, signal, info);
             close(fd);

@@ -10,6 +10,8 @@ void installCrashHandler();
 // The handler: writes "yyyyMMddhhmmss.dmp" (local time of the crash) into the
 // current working directory with the signal, the faulting address and a
 // backtrace of the failing thread, then lets the process die of the signal.
-// Only async-signal-safe calls are made; a dump that cannot be created is
-// skipped and the process still ends.
+// The file is always a new one: where the name is taken, "-1" to "-9" go
+// before ".dmp", and a link of that name is never followed. Only
+// async-signal-safe calls are made; a dump that cannot be created is skipped
+// and the process still ends.
 void writeMiniDump(int signal, siginfo_t *info, void *context);

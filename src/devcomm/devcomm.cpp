@@ -210,16 +210,24 @@ void DevCommPrivate::pacePortScan()
 {
     if (!portScanNotifier && serial->scanNotifier() >= 0) {
         portScanNotifier = new QSocketNotifier(serial->scanNotifier(), QSocketNotifier::Read);
-        QObject::connect(portScanNotifier, &QSocketNotifier::activated, q, policy.portScan);
+        QObject::connect(portScanNotifier, &QSocketNotifier::activated, q, [this] { wakePortScan(); });
     }
-    if (serial->scanCanRest())
+    if (serial->scanCanRest()) {
         portScanTimer->stop();
-    else if (!portScanTimer->isActive())
+        if (portScanNotifier)
+            portScanNotifier->setEnabled(true);
+    } else if (!portScanTimer->isActive()) {
         portScanTimer->start(pace.portScanMs);
+    }
 }
 
 void DevCommPrivate::wakePortScan()
 {
+    // The scan runs at the next tick, not at once: however often the watch
+    // fires, the ports are enumerated at most once a tick. The watch sleeps
+    // until that scan has taken what it saw.
+    if (portScanNotifier)
+        portScanNotifier->setEnabled(false);
     if (portScanTimer && portScanNotifier && !portScanTimer->isActive())
         portScanTimer->start(pace.portScanMs);
 }

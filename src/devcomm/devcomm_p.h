@@ -109,10 +109,11 @@ public:
     void loadSerialSettings();
 
     // After each port scan: the scan timer rests while the scan can wait for
-    // its change notifier, which then runs the next scan at once; otherwise
-    // the scan goes on at its pace.
+    // its change notifier, which then wakes it; otherwise the scan goes on at
+    // its pace.
     void pacePortScan();
-    // Another port was chosen: the scan runs at its pace again.
+    // A change seen or another port chosen: the scan runs at its pace again,
+    // its next scan one tick from now.
     void wakePortScan();
 
     // The desktop program's notifications and refreshes, where there are any.

@@ -91,8 +91,12 @@ SerialPortScan::Enumerator &defaultEnumerator()
     return enumerator;
 }
 
+// Only what adds, removes or renames an entry of a watched folder, or the
+// folder itself: nothing else changes which ports there are. Times, modes and
+// contents of the entries change all the time (any user may touch /dev/null in
+// a loop) and must not wake the scan.
 constexpr uint32_t WatchedEvents =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 } // namespace
 

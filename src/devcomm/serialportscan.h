@@ -15,9 +15,11 @@
 // something that a new or vanished port changes has changed since the last
 // call, and for a few calls after that, because udev may finish describing a
 // new device a little after its node appears:
-// - the device folders (by default /dev, /dev/serial and the udev database),
-//   watched with inotify; where inotify is not available, the change times of
-//   these folders and the names in /sys/class/tty are compared instead;
+// - the entries of the device folders (by default /dev, /dev/serial and the
+//   udev database): made, removed or renamed, watched with inotify, while
+//   changes of an entry's times, mode or content are not looked at; where
+//   inotify is not available, the change times of these folders and the names
+//   in /sys/class/tty are compared instead;
 // - the chosen port's device node (path, device number, inode), by stat.
 //
 // The list also holds the chosen port when it names an existing character
@@ -28,7 +30,9 @@
 // way to its device node) are watched too. Then nothing can change the answer
 // without the watch descriptor (changeNotifier) becoming readable, and a
 // caller that asks at a steady pace may rest while canRest() holds, asking
-// again when the descriptor is readable.
+// again at its pace once the descriptor is readable (never at once: other
+// users can make entries in a folder that holds the chosen port as fast as
+// they like).
 class SerialPortScan
 {
 public:

@@ -1,10 +1,10 @@
 #include "models/selftestlogreader.h"
 
 #include "log/logcategories.h"
+#include "platform/cappedfile.h"
 #include "settings/settings.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
@@ -20,17 +20,9 @@ QString SelfTestLogReader::logPath(const QString &dataRoot, const QString &dateT
 
 bool SelfTestLogReader::readLog(const QString &path, QVariantMap *curves)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!CappedFile::readOrWarn(path, MaxLogSize, &content, lcModels(), "Self-test log"))
         return false;
-
-    // Never more than one byte beyond the cap, whatever size the file claims.
-    const QByteArray content = file.read(MaxLogSize + 1);
-    file.close();
-    if (content.size() > MaxLogSize) {
-        qCWarning(lcModels, "Self-test log %s is larger than %lld KiB: not read", qPrintable(path), MaxLogSize >> 10);
-        return false;
-    }
 
     QStringList time;
     QStringList load;

@@ -26,7 +26,9 @@ public:
     // Replaces the three lists in curves with the samples of the file. Lines
     // with fewer than three fields add nothing; fields after the third are
     // ignored; line ends are dropped. False, with curves unchanged, when the
-    // file cannot be opened or is larger than MaxLogSize (with a warning).
+    // file cannot be opened, or (with a warning) is not a regular file (a
+    // link, a FIFO, a device: none is opened or waited for) or is larger than
+    // MaxLogSize.
     static bool readLog(const QString &path, QVariantMap *curves);
 
     // logPath below the settings store's data root, then readLog. An invalid

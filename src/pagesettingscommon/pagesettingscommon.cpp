@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "log/logcategories.h"
 #include "models/listmodelemailuser.h"
+#include "platform/cappedfile.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
@@ -199,17 +200,19 @@ bool PageSettingsCommon::settingsImport(const QUrl &file)
         qCWarning(lcPageSettingsCommon, "%s is not a local file", qPrintable(file.toDisplayString()));
         return false;
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPageSettingsCommon, "cannot read %s: %s", qPrintable(path), qPrintable(in.errorString()));
-        return false;
-    }
-    if (in.size() > kMaxFileSize) {
+    // Whatever the user picked: a FIFO or a device is refused at once, and no
+    // more than the cap is read.
+    QByteArray content;
+    QString readProblem;
+    const CappedFile::Result read = CappedFile::read(path, kMaxFileSize, &content, &readProblem);
+    if (read == CappedFile::TooLarge) {
         qCWarning(lcPageSettingsCommon, "%s is too large for a settings file", qPrintable(path));
         return false;
     }
-    const QByteArray content = in.readAll();
-    in.close();
+    if (read != CappedFile::Read) {
+        qCWarning(lcPageSettingsCommon, "cannot read %s: %s", qPrintable(path), qPrintable(readProblem));
+        return false;
+    }
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);

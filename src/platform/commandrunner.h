@@ -16,10 +16,11 @@ public:
     // or NotStarted. Failures are logged.
     virtual int run(const QString &file) = 0;
 
-    // Runs the file open at descriptor (a regular file, read-only), as run()
-    // does: that very file, whatever its path leads to by now. name names it
-    // in the log. The caller keeps the descriptor.
-    virtual int runDescriptor(int descriptor, const QString &name) = 0;
+    // Runs file, which the caller has opened at descriptor and judged, as
+    // run() does, by its path: the command sees the path it was given. Only
+    // while the path still leads to the opened file; else nothing runs
+    // (NotStarted, logged). The caller keeps the descriptor.
+    virtual int runChecked(int descriptor, const QString &file) = 0;
 
     // The implementation in use: the POSIX one unless a stand-in is set.
     static CommandRunner *instance();

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,18 +27,13 @@ PlatformSlot<CommandRunner, PosixCommandRunner> &slot()
 
 const char Shell[] = "/bin/sh";
 
-// Where the file given as a descriptor lies in the new process.
-const int ProgramDescriptor = STDERR_FILENO + 1;
-
 // Spawn attributes and file actions for one command: its own session, an empty
-// signal mask, default signal handling, stdin from /dev/null, the program's
-// descriptor (if any) at ProgramDescriptor, and no other inherited
+// signal mask, default signal handling, stdin from /dev/null, and no inherited
 // descriptors above stderr.
 class SpawnSetup
 {
 public:
-    // program: a descriptor other than 0 to ProgramDescriptor, or -1.
-    explicit SpawnSetup(int program = -1)
+    SpawnSetup()
     {
         posix_spawnattr_init(&attributes);
         posix_spawn_file_actions_init(&actions);
@@ -56,9 +52,7 @@ public:
                                  POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (program >= 0)
-            posix_spawn_file_actions_adddup2(&actions, program, ProgramDescriptor);
-        posix_spawn_file_actions_addclosefrom_np(&actions, program >= 0 ? ProgramDescriptor + 1 : STDERR_FILENO + 1);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     }
     ~SpawnSetup()
     {
@@ -78,11 +72,14 @@ private:
     posix_spawn_file_actions_t actions;
 };
 
-// Starts path as a program when tryProgram is set, else or when the kernel
-// cannot run it (not executable, a script without "#!") as /bin/sh's script
-// when readable is set, and waits for its end; file names it in the log.
-int startAndWait(SpawnSetup &setup, QByteArray path, bool tryProgram, bool readable, const QString &file)
+// Starts path as a program when the kernel runs it (executable, and a
+// binary or a script with "#!"), else as /bin/sh's script when it is
+// readable, and waits for its end; file names it in the log.
+int startAndWait(QByteArray path, const QString &file)
 {
+    SpawnSetup setup;
+    const bool tryProgram = access(path.constData(), X_OK) == 0;
+    const bool readable = access(path.constData(), R_OK) == 0;
     pid_t pid = 0;
     int error = ENOEXEC;
     if (tryProgram) {
@@ -115,6 +112,22 @@ int startAndWait(SpawnSetup &setup, QByteArray path, bool tryProgram, bool reada
     return code;
 }
 
+// The file's absolute path, or empty (logged) when there is nothing to run.
+QByteArray runnablePath(const QString &file)
+{
+    if (file.isEmpty()) {
+        qCWarning(lcPlatform) << "No command file to run";
+        return QByteArray();
+    }
+    const QFileInfo info(file);
+    if (!info.exists() || info.isDir()) {
+        qCWarning(lcPlatform) << "Command file" << file << "could not be started:"
+                              << (info.isDir() ? "it is a folder" : "it does not exist");
+        return QByteArray();
+    }
+    return QFile::encodeName(info.absoluteFilePath());
+}
+
 } // namespace
 
 CommandRunner *CommandRunner::instance()
@@ -129,34 +142,25 @@ void CommandRunner::setInstance(CommandRunner *runner)
 
 int PosixCommandRunner::run(const QString &file)
 {
-    if (file.isEmpty()) {
-        qCWarning(lcPlatform) << "No command file to run";
-        return NotStarted;
-    }
-    const QFileInfo info(file);
-    if (!info.exists() || info.isDir()) {
-        qCWarning(lcPlatform) << "Command file" << file << "could not be started:"
-                              << (info.isDir() ? "it is a folder" : "it does not exist");
-        return NotStarted;
-    }
-    // An absolute path: it can never be taken for an option of /bin/sh.
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
-    SpawnSetup setup;
-    return startAndWait(setup, path, access(path.constData(), X_OK) == 0, access(path.constData(), R_OK) == 0,
-                        file);
+    const QByteArray path = runnablePath(file);
+    return path.isEmpty() ? NotStarted : startAndWait(path, file);
 }
 
-int PosixCommandRunner::runDescriptor(int descriptor, const QString &name)
+int PosixCommandRunner::runChecked(int descriptor, const QString &file)
 {
-    // A copy above the standard descriptors and ProgramDescriptor, so that
-    // putting it in place never meets itself.
-    const int program = fcntl(descriptor, F_DUPFD_CLOEXEC, ProgramDescriptor + 1);
-    if (program < 0) {
-        qCWarning(lcPlatform) << "Command file" << name << "could not be started:" << qt_error_string(errno);
+    const QByteArray path = runnablePath(file);
+    if (path.isEmpty())
+        return NotStarted;
+    // The caller judged the folders on the way, so nothing but root and this
+    // user can make the path lead elsewhere from here on; whether it still
+    // leads to the judged file is asked once more here.
+    struct stat opened;
+    struct stat named;
+    if (::fstat(descriptor, &opened) != 0 || ::stat(path.constData(), &named) != 0
+        || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        qCWarning(lcPlatform) << "Command file" << file << "could not be started:"
+                              << "it is no longer the file that was checked";
         return NotStarted;
     }
-    SpawnSetup setup(program);
-    const int code = startAndWait(setup, "/proc/self/fd/" + QByteArray::number(ProgramDescriptor), true, true, name);
-    ::close(program);
-    return code;
+    return startAndWait(path, file);
 }

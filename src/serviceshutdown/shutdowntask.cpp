@@ -11,9 +11,10 @@
 namespace {
 
 // The service runs the file with its own privileges, so it runs only a file
-// that no other user can change or swap: opened once, judged on its
-// descriptor with every folder on its way, and run through that descriptor.
-// The desktop program runs the file as its user, who chose it.
+// that no other user can change or swap: opened once and judged on its
+// descriptor with every folder on its way. No other user can then make the
+// path lead elsewhere, so the file runs by the path it was given and sees that
+// path as its own. The desktop program runs the file as its user, who chose it.
 #ifdef TOLVANE_SERVICE
 constexpr bool RunsOnlyTrustedFiles = true;
 #else
@@ -43,6 +44,6 @@ void ShutDownTask::run()
         qCWarning(lcServiceShutdown) << "Command file" << file << "not run:" << qUtf8Printable(reason);
         return;
     }
-    CommandRunner::instance()->runDescriptor(descriptor, file);
+    CommandRunner::instance()->runChecked(descriptor, file);
     ::close(descriptor);
 }

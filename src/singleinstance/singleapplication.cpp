@@ -1,17 +1,25 @@
 #include "singleinstance/singleapplication.h"
 
 #include "log/logcategories.h"
+#include "platform/ownfolder.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QPointer>
-#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +27,70 @@ namespace {
 // The peer answers every complete message with this byte.
 const char kAck = '\x06';
 
-QString runtimeDir()
+// The account's home as the password database gives it, or empty.
+QString accountHome()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return dir.isEmpty() ? QDir::tempPath() : dir;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return QString();
+    return QFile::decodeName(found->pw_dir);
+}
+
+// The folder of the guard's lock and socket: one that no other account can
+// make first, swap or fill, so that no other account can keep the program
+// from starting or pose as its running instance. In this order:
+// - the account's runtime folder that the login manager makes, whatever the
+//   environment says, so that every start of one login finds the same guard;
+// - XDG_RUNTIME_DIR, when it names a folder of the account's own;
+// - /tmp/tolvane-<uid>, made for the purpose;
+// - when another account has taken that name, a folder below the account's
+//   home, named after the machine (a home may be shared by several).
+// Empty, with the reasons logged, when none is to be had.
+QString guardFolder()
+{
+    const QString uid = QString::number(::geteuid());
+    QString problem;
+    const QString login = QStringLiteral("/run/user/") + uid;
+    if (OwnFolder::isOwn(login, &problem))
+        return login;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && OwnFolder::isOwn(runtime, &problem))
+        return runtime;
+    const QString temporary = QStringLiteral("/tmp/tolvane-") + uid;
+    if (OwnFolder::make(temporary, &problem))
+        return temporary;
+    qCWarning(lcSingleInstance, "%s cannot hold the single-instance guard: %s", qPrintable(temporary),
+              qPrintable(problem));
+    const QString home = accountHome();
+    const QString cache = home + QStringLiteral("/.cache");
+    const QString own = cache + QStringLiteral("/tolvane-pro-2-") + QSysInfo::machineHostName();
+    if (!home.isEmpty() && OwnFolder::make(cache, &problem) && OwnFolder::make(own, &problem))
+        return own;
+    qCWarning(lcSingleInstance, "%s cannot hold the single-instance guard: %s", qPrintable(own), qPrintable(problem));
+    return QString();
+}
+
+// Opens the lock file in the guard's folder as a regular file of the
+// account's own: anything else found under its name (a link, a folder, a file
+// of another account) is removed, never followed. -1 with the reason logged.
+int openLockFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat status;
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            break;
+    }
+    qCWarning(lcSingleInstance, "%s cannot be made the single-instance lock: %s", qPrintable(path),
+              qPrintable(qt_error_string(errno)));
+    return -1;
 }
 
 } // namespace
@@ -31,13 +99,16 @@ class SingleApplicationPrivate
 {
 public:
     QString id;
-    std::unique_ptr<QLockFile> lock;
+    QString folder;
+    int lock = -1;
     std::unique_ptr<QLocalServer> server;
     int state = -1;  // -1 undecided, 0 first instance, 1 another instance runs
 
-    // A full path, so that the socket lies beside the lock file in the user's
-    // own runtime folder and not under a shared, guessable name in /tmp.
-    QString serverName() const { return runtimeDir() + QStringLiteral("/tolvane-") + id + QStringLiteral(".sock"); }
+    QString path(const QString &suffix) const
+    {
+        return folder + QStringLiteral("/tolvane-") + id + suffix;
+    }
+    QString serverName() const { return path(QStringLiteral(".sock")); }
 };
 
 SingleApplication::SingleApplication(int &argc, char **argv)
@@ -45,7 +116,7 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     , d(new SingleApplicationPrivate)
 {
     const QByteArray path = QCoreApplication::applicationFilePath().toUtf8();
-    d->id = QString::number(::getuid()) + QLatin1Char('-')
+    d->id = QString::number(::geteuid()) + QLatin1Char('-')
             + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16));
 }
 
@@ -53,6 +124,8 @@ SingleApplication::~SingleApplication()
 {
     if (d->server)
         d->server->close();
+    if (d->lock >= 0)
+        ::close(d->lock);
     delete d;
 }
 
@@ -66,17 +139,27 @@ bool SingleApplication::isRunning()
     if (d->state >= 0)
         return d->state == 1;
 
-    d->lock.reset(new QLockFile(runtimeDir() + QStringLiteral("/tolvane-") + d->id + QStringLiteral(".lock")));
-    d->lock->setStaleLockTime(0);  // only a dead owner makes the lock stale
-    if (!d->lock->tryLock(0)) {
+    // Without a place of its own the program runs unguarded rather than not
+    // at all.
+    d->state = 0;
+    d->folder = guardFolder();
+    if (d->folder.isEmpty())
+        return false;
+    d->lock = openLockFile(d->path(QStringLiteral(".lock")));
+    if (d->lock < 0)
+        return false;
+    // Held for as long as the process lives: a lock left by an instance that
+    // died is free again at once.
+    if (::flock(d->lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(d->lock);
+        d->lock = -1;
         d->state = 1;
         return true;
     }
 
-    d->state = 0;
     d->server.reset(new QLocalServer);
     d->server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(d->serverName());  // left behind by a crashed instance
+    QLocalServer::removeServer(d->serverName());  // left behind by an instance that died
     if (!d->server->listen(d->serverName()))
         qCWarning(lcSingleInstance, "cannot listen for messages: %s", qPrintable(d->server->errorString()));
 
@@ -103,6 +186,8 @@ bool SingleApplication::sendMessage(const QString &message, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    if (d->folder.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(d->serverName());
     if (!socket.waitForConnected(timeoutMs))

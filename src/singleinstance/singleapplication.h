@@ -7,8 +7,11 @@ class SingleApplicationPrivate;
 
 // A QApplication that knows whether another instance of the same program runs
 // for the same user, and passes a message to that instance. The guard is a
-// lock file per user and program path; messages go over a local socket that
-// only the user can open.
+// lock file per user and program path, held (flock) while the instance lives;
+// messages go over a local socket beside it. Both lie in a folder that only
+// the user can make and fill (the login's runtime folder where there is one),
+// so that no other account can keep the program from starting or pose as its
+// running instance.
 class SingleApplication : public QApplication
 {
     Q_OBJECT

@@ -1,11 +1,11 @@
 #include "treemodelshutdown/treemodelshutdown.h"
 
 #include "log/logcategories.h"
+#include "platform/cappedfile.h"
 #include "settings/settings.h"
 #include "treemodelshutdown/treeitem.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,17 +39,11 @@ void TreeModelShutdown::initTree()
 {
     d->root->setData({QStringLiteral("app"), QStringLiteral("windows")});
 
-    QFile file(Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;  // no shutdown recorded yet
-    // Never more than one byte beyond the cap, whatever size the file claims.
-    const QByteArray content = file.read(MaxRecordSize + 1);
-    file.close();
-    if (content.size() > MaxRecordSize) {
-        qCWarning(lcTreeModelShutdown, "Closed-windows record %s is larger than %lld KiB: not read", qPrintable(file.fileName()),
-                 MaxRecordSize >> 10);
+    // No record (no shutdown recorded yet) or no readable one: no rows.
+    QByteArray content;
+    if (!CappedFile::readOrWarn(Settings::instance()->dataPath() + QStringLiteral("/data/shutdown.log"),
+                                MaxRecordSize, &content, lcTreeModelShutdown(), "Closed-windows record"))
         return;
-    }
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);

@@ -80,7 +80,7 @@ public:
             m_gate.acquire();
         return exitCode;
     }
-    int runDescriptor(int, const QString &name) override { return run(name); }
+    int runChecked(int, const QString &file) override { return run(file); }
 
     void release() { m_gate.release(); }
 

@@ -16,6 +16,8 @@ private slots:
     void crashLeavesOneDump_data();
     void crashLeavesOneDump();
     void unwritableDirectoryStillDies();
+    void takenNamesAreNeverFollowedNorOverwritten_data();
+    void takenNamesAreNeverFollowedNorOverwritten();
 };
 
 namespace {
@@ -117,6 +119,69 @@ void TestCrashDump::unwritableDirectoryStillDies()
     const ChildEnd end = runCrasher("/proc", "segv", "UTC0");
     QVERIFY(end.signaled);
     QCOMPARE(end.signal, int(SIGSEGV));
+}
+
+void TestCrashDump::takenNamesAreNeverFollowedNorOverwritten_data()
+{
+    QTest::addColumn<bool>("links");
+    QTest::newRow("links to another file") << true;
+    QTest::newRow("files") << false;
+}
+
+// Every name the dump could take in the next seconds is taken already, by a
+// link to someone's file or by a file: none is followed or written, and the
+// dump goes to a new file of its own beside them.
+void TestCrashDump::takenNamesAreNeverFollowedNorOverwritten()
+{
+    QFETCH(bool, links);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QVERIFY(dir.isValid() && elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("precious.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious\n");
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList planted;
+    for (int second = -2; second <= 30; ++second) {
+        const QString name = now.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".dmp");
+        const QString path = dir.filePath(name);
+        if (links) {
+            QVERIFY(QFile::link(victim, path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("planted\n");
+        }
+        planted << name;
+    }
+
+    const ChildEnd end = runCrasher(QFile::encodeName(dir.path()), "segv", "UTC0");
+    QVERIFY(end.signaled);
+
+    QFile original(victim);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), QByteArray("precious\n"));
+    for (const QString &name : qAsConst(planted)) {
+        const QFileInfo info(dir.filePath(name));
+        QCOMPARE(info.isSymLink(), links);
+        if (!links) {
+            QFile file(info.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("planted\n"));
+        }
+    }
+    QStringList made = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : qAsConst(planted))
+        made.removeOne(name);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}-1\\.dmp$")).match(made.first()).hasMatch(),
+             qPrintable(made.first()));
+    QFile dump(dir.filePath(made.first()));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QVERIFY(dump.readAll().startsWith("Signal " + QByteArray::number(SIGSEGV) + " ("));
 }
 
 TOLVANE_TEST_MAIN(TestCrashDump)

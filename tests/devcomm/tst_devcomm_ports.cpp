@@ -4,9 +4,18 @@
 #include "linkfixture.h"
 
 #include "common/messagecatcher.h"
+#include "devcomm/serialportscan.h"
 
 #include <QSerialPortInfo>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestDevCommPorts : public QObject
 {
@@ -15,8 +24,40 @@ class TestDevCommPorts : public QObject
     LinkFixture f;
 
 private slots:
+    // Full enumerations of the serial ports so far.
+    static std::atomic<int> &enumerations()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
+
+    // Runs `work` over and over in a thread of its own for `ms` while the
+    // event loop runs; the time it ran.
+    static qint64 whileBusy(const std::function<void(int)> &work, int ms)
+    {
+        std::atomic<bool> stop{false};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread busy([&] {
+            for (int i = 0; !stop; ++i)
+                work(i);
+        });
+        QTest::qWait(ms);
+        stop = true;
+        busy.join();
+        return clock.elapsed();
+    }
+
+private slots:
     void initTestCase()
     {
+        SerialPortScan::setDefaultEnumerator([] {
+            ++enumerations();
+            QStringList names;
+            for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+                names << info.portName();
+            return names;
+        });
         QVERIFY(f.setUp(60, LinkTools::quickPace()));
         f.dev->start();
     }
@@ -119,6 +160,39 @@ private slots:
         QTRY_COMPARE(log.texts().filter(f.ups.portName()).size(), 2);
         QVERIFY(log.texts().filter(f.ups.portName()).last().contains("works again"));
         QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommLost, Alarm::CommNormal}));
+    }
+
+    // Another user busy in the folder that holds the chosen port: changing
+    // the times of its entries costs the scan nothing, and making and
+    // removing entries as fast as it can makes the scan enumerate at most
+    // once a tick.
+    void busyNeighbourFolder()
+    {
+        QVERIFY(f.online());
+        DevCommPrivate *d = DevCommPrivate::get(f.dev);
+        QTRY_VERIFY(!d->portScanTimer->isActive());
+        const QByteArray link = QFile::encodeName(f.ups.portName());
+        const QByteArray folder = QFile::encodeName(QFileInfo(f.ups.portName()).path());
+
+        const int rested = enumerations();
+        whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 500);
+        QCOMPARE(enumerations(), rested);
+        QVERIFY(!d->portScanTimer->isActive());
+
+        const int before = enumerations();
+        const qint64 ran = whileBusy(
+            [&](int i) {
+                const QByteArray entry = folder + "/neighbour-" + QByteArray::number(i % 8);
+                ::close(::open(entry.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+                ::unlink(entry.constData());
+            },
+            1500);
+        const int ticks = int(ran / d->pace.portScanMs) + 1;
+        QVERIFY2(enumerations() - before <= ticks,
+                 qPrintable(QStringLiteral("%1 enumerations in %2 ms").arg(enumerations() - before).arg(ran)));
+        // Quiet again: the scan rests once the settling ticks are over.
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 5000);
+        QVERIFY(f.online());
     }
 
     void changingTransportDropsTheLink()

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 class TestSerialPortScan : public QObject
 {
@@ -140,6 +142,60 @@ private slots:
         QVERIFY(!scan.canRest()); // settling
         settle(scan, link);
         QVERIFY(scan.canRest());
+    }
+
+    // Only an entry made, removed or renamed in a watched folder wakes the
+    // scan; its times, mode or content never do (any user can touch
+    // /dev/null as often as it likes).
+    void wakesOnlyForEntriesMadeRemovedOrRenamed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("wakes");
+        QTest::newRow("times of an entry") << "times" << false;
+        QTest::newRow("mode of an entry") << "mode" << false;
+        QTest::newRow("content of an entry") << "content" << false;
+        QTest::newRow("times of the chosen link") << "link times" << false;
+        QTest::newRow("entry made") << "make" << true;
+        QTest::newRow("entry removed") << "remove" << true;
+        QTest::newRow("entry renamed") << "rename" << true;
+    }
+    void wakesOnlyForEntriesMadeRemovedOrRenamed()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, wakes);
+        QTemporaryDir devices;
+        QTemporaryDir chosenFolder;
+        const QString entry = devices.filePath("ttyX");
+        touch(entry);
+        const QString link = chosenFolder.filePath("ups");
+        QVERIFY(QFile::link("/dev/null", link));
+        SerialPortScan scan({devices.path()});
+        fake(scan);
+        settle(scan, link);
+        QVERIFY(scan.canRest());
+        const QByteArray name = QFile::encodeName(entry);
+
+        if (change == "times") {
+            QCOMPARE(::utimensat(AT_FDCWD, name.constData(), nullptr, 0), 0);
+        } else if (change == "mode") {
+            QCOMPARE(::chmod(name.constData(), 0600), 0);
+        } else if (change == "content") {
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("x"), qint64(1));
+        } else if (change == "link times") {
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+        } else if (change == "make") {
+            touch(devices.filePath("ttyY"));
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(entry));
+        } else {
+            QVERIFY(QFile::rename(entry, devices.filePath("ttyY")));
+        }
+        QCOMPARE(notified(scan, wakes ? 2000 : 200), wakes);
+        const int before = calls;
+        scan.ports(link);
+        QCOMPARE(calls, before + (wakes ? 1 : 0));
     }
 
     // Where a folder on the way to the chosen port cannot be watched, the

@@ -1,4 +1,5 @@
 #include "common/dataroot.h"
+#include "common/strayfile.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/selftestlogreader.h"
@@ -6,6 +7,7 @@
 #include "settings/settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 class TestSelfTestLogReader : public QObject
@@ -19,6 +21,8 @@ private slots:
     void missingFileKeepsCurves();
     void oversizedFileIsRefused_data();
     void oversizedFileIsRefused();
+    void strayFileIsRefusedAtOnce_data();
+    void strayFileIsRefusedAtOnce();
     void invalidDateTimeOpensNoFile_data();
     void invalidDateTimeOpensNoFile();
     void modelSelectLog();
@@ -151,6 +155,32 @@ void TestSelfTestLogReader::oversizedFileIsRefused()
     QCOMPARE(SelfTestLogReader::readTestLog(QString::fromLatin1(kStart), &curves), read);
     QCOMPARE(curves.value("time").toStringList(), read ? QStringList({"0", "1"}) : QStringList({"0"}));
     QCOMPARE(curves.value("battCap").toStringList(), read ? QStringList({"100", "99"}) : QStringList({"88"}));
+}
+
+void TestSelfTestLogReader::strayFileIsRefusedAtOnce_data()
+{
+    StrayFile::addKindRows();
+}
+
+// Something other than a regular file in a test's place: refused with a
+// warning before it is read or waited for, and the curves shown before stay.
+void TestSelfTestLogReader::strayFileIsRefusedAtOnce()
+{
+    QFETCH(int, kind);
+    const QString path = sampleDir() + QStringLiteral("/20210504130211.txt");
+    if (!StrayFile::plant(path, StrayFile::Kind(kind)))
+        QSKIP("only root can make a device node");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Self-test log " + path + " not read: "
+                                                  + StrayFile::refusal(StrayFile::Kind(kind))));
+    QVariantMap curves = kEarlierCurves;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        StrayFile::FifoRescue rescue(path);
+        QVERIFY(!SelfTestLogReader::readTestLog(QString::fromLatin1(kStart), &curves));
+    }
+    QVERIFY2(clock.elapsed() < 1000, "the reader waited");
+    QCOMPARE(curves, kEarlierCurves);
 }
 
 void TestSelfTestLogReader::invalidDateTimeOpensNoFile_data()

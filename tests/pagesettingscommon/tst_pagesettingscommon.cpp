@@ -1,4 +1,5 @@
 #include "common/dataroot.h"
+#include "common/strayfile.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
@@ -34,6 +35,8 @@ private slots:
     void importRejects_data();
     void importRejects();
     void importMissingFile();
+    void importRefusesStrayFilesAtOnce_data();
+    void importRefusesStrayFilesAtOnce();
     void importKeepsUntouchedFields();
     void importEmptyRecipientList();
     void restore();
@@ -422,6 +425,48 @@ void TestPageSettingsCommon::importMissingFile()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.* is not a local file$")));
     PageSettingsCommon page;
     QVERIFY(!page.settingsImport(QUrl(QStringLiteral("http://files.example.org/settings.conf"))));
+}
+
+void TestPageSettingsCommon::importRefusesStrayFilesAtOnce_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a stray file of the kind below
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("/dev/zero") << "/dev/zero" << -1 << "it is a device";
+    QTest::newRow("FIFO without a writer") << QString() << int(StrayFile::Fifo) << "it is a FIFO";
+    QTest::newRow("link to /dev/zero") << QString() << int(StrayFile::LinkToZero) << "it is a link";
+}
+
+// What a user might pick in the file dialog that is no settings file: the
+// import (in a program of its own, with a memory limit, so that a reader
+// that never stops cannot harm the test) ends at once, refusing it.
+void TestPageSettingsCommon::importRefusesStrayFilesAtOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    QFETCH(QString, refusal);
+    if (path.isEmpty()) {
+        path = m_files.filePath(QStringLiteral("stray.conf"));
+        QVERIFY(StrayFile::plant(path, StrayFile::Kind(kind)));
+    }
+    QTemporaryDir freshHome;
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), freshHome.path());
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral("/bin/sh"), {"-c", "ulimit -v 2000000; exec \"$0\" \"$@\"",
+                                             QStringLiteral(IMPORT_HELPER_PATH), path,
+                                             freshHome.filePath(QStringLiteral("out.conf"))});
+    QVERIFY(helper.waitForStarted(10000));
+    const bool ended = helper.waitForFinished(5000);
+    if (!ended) {
+        helper.kill();
+        helper.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the import did not end");
+    QCOMPARE(helper.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(helper.readAllStandardError());
+    QVERIFY2(errors.contains("cannot read " + path + ": " + refusal), qPrintable(errors));
 }
 
 void TestPageSettingsCommon::importAndExpectNoChange(const QString &path, const QString &warning)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,22 @@ bool changeMode(const QString &path, int mode)
 bool changeOwner(const QString &path, int owner)
 {
     return owner < 0 || ::lchown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(-1)) == 0;
+}
+
+// The type of the mount at mountPoint, as the mount table gives it.
+QByteArray mountTypeAt(const QString &mountPoint)
+{
+    QFile mounts("/proc/self/mountinfo");
+    if (!mounts.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray type;
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const int separator = fields.indexOf("-");
+        if (fields.size() > 4 && fields.at(4) == QFile::encodeName(mountPoint) && separator > 0)
+            type = fields.value(separator + 1); // the last mount there is the one seen
+    }
+    return type;
 }
 
 } // namespace
@@ -146,6 +163,60 @@ private slots:
 
         reason.replace("%F", folder).replace("%T", target);
         QCOMPARE(judge(file), reason);
+    }
+
+    // Files that a root process can read as root's own, unwritable by others,
+    // whose text another user chose nonetheless: the kernel's views of
+    // processes and settings. Refused whatever their owner, also through a
+    // trusted link.
+    void refusesPseudoFileSystems_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fileSystem");
+        QTest::newRow("a process's command line") << "/proc/self/cmdline" << "procfs";
+        QTest::newRow("a process's environment") << "/proc/self/environ" << "procfs";
+        QTest::newRow("a kernel setting") << "/sys/kernel/uevent_seqnum" << "sysfs";
+    }
+    void refusesPseudoFileSystems()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fileSystem);
+        if (!QFile::exists(file))
+            QSKIP("this system has no such file");
+        const QString reason = "it lies on " + fileSystem + ", where a file's owner says nothing about who wrote it";
+        QCOMPARE(judge(file), reason);
+        const QString link = TestSupport::dataRoot() + "/pseudo.sh";
+        QDir().mkpath(TestSupport::dataRoot());
+        QFile::remove(link);
+        QVERIFY(QFile::link(file, link));
+        QCOMPARE(judge(link), reason);
+    }
+
+    // The device file system has the type number of tmpfs; only the mount
+    // table tells the two apart.
+    void tellsTheDeviceFileSystemFromTmpfs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("mountType"); // of the path's own mount
+        QTest::addColumn<QString>("fileSystem");
+        QTest::newRow("/dev") << "/dev" << QByteArray("devtmpfs") << "devtmpfs";
+        QTest::newRow("/dev/shm") << "/dev/shm" << QByteArray("tmpfs") << QString();
+        QTest::newRow("/proc") << "/proc" << QByteArray("proc") << "procfs";
+        QTest::newRow("a data root") << TestSupport::dataRoot() << QByteArray() << QString();
+    }
+    void tellsTheDeviceFileSystemFromTmpfs()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, mountType);
+        QFETCH(QString, fileSystem);
+        if (!mountType.isEmpty() && mountTypeAt(path) != mountType)
+            QSKIP("not mounted here as the row assumes");
+        QDir().mkpath(TestSupport::dataRoot());
+        const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const QString seen = CommandFileCheck::pseudoFileSystem(fd);
+        ::close(fd);
+        QCOMPARE(seen, fileSystem);
     }
 
     void refusesWhatIsNoFile_data()

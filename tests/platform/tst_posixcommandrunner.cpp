@@ -39,30 +39,31 @@ private slots:
     {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<bool>("executable");
-        QTest::addColumn<bool>("byDescriptor");
-        for (const bool byDescriptor : {false, true}) {
-            const char *how = byDescriptor ? ", by descriptor" : ", by path";
-            QTest::addRow("shebang, executable%s", how) << QByteArray("#!/bin/sh\n") << true << byDescriptor;
-            QTest::addRow("shebang, not executable%s", how) << QByteArray("#!/bin/sh\n") << false << byDescriptor;
-            QTest::addRow("no shebang, executable%s", how) << QByteArray() << true << byDescriptor;
-            QTest::addRow("no shebang, not executable%s", how) << QByteArray() << false << byDescriptor;
+        QTest::addColumn<bool>("checked");
+        for (const bool checked : {false, true}) {
+            const char *how = checked ? ", opened and checked" : "";
+            QTest::addRow("shebang, executable%s", how) << QByteArray("#!/bin/sh\n") << true << checked;
+            QTest::addRow("shebang, not executable%s", how) << QByteArray("#!/bin/sh\n") << false << checked;
+            QTest::addRow("no shebang, executable%s", how) << QByteArray() << true << checked;
+            QTest::addRow("no shebang, not executable%s", how) << QByteArray() << false << checked;
         }
     }
     void runsTheFileItself()
     {
         QFETCH(QByteArray, header);
         QFETCH(bool, executable);
-        QFETCH(bool, byDescriptor);
+        QFETCH(bool, checked);
         const QString marker = work() + "/marker";
         const QString script = scriptAt(
             work() + '/' + oddName(),
-            header + "echo \"$# $1\" > '" + marker.toUtf8() + "'\nexit 7\n",
+            header + "echo \"$# $1|$0\" > '" + marker.toUtf8() + "'\nexit 7\n",
             executable ? Executable : NotExecutable);
         QVERIFY(!script.isEmpty());
         PosixCommandRunner runner;
-        QCOMPARE(byDescriptor ? runOpened(runner, script) : runner.run(script), 7);
-        // No arguments: the path was neither split nor passed on.
-        QCOMPARE(readWhole(marker), QByteArray("0 \n"));
+        QCOMPARE(checked ? runOpened(runner, script) : runner.run(script), 7);
+        // No arguments: the path was neither split nor passed on; the script
+        // knows its own path, so it finds what lies beside it.
+        QCOMPARE(QString::fromLocal8Bit(readWhole(marker)), "0 |" + script + "\n");
         QVERIFY(!QFile::exists(QDir::currentPath() + "/PWNED"));
         QVERIFY(!QFile::exists(work() + "/PWNED"));
     }
@@ -104,30 +105,26 @@ private slots:
         QVERIFY2(!seen.contains("leak-probe"), qPrintable(seen));
     }
 
-    // What runs is the file that was opened, not what its path leads to by
-    // the time it starts.
-    void runsTheOpenedFileWhateverThePathNowLeadsTo_data()
+    // A file whose path leads elsewhere by the time it would start, after it
+    // was opened and checked, does not run: neither the checked file nor the
+    // one in its place.
+    void aFileSwappedAfterTheCheckDoesNotRun()
     {
-        QTest::addColumn<QByteArray>("header");
-        QTest::newRow("program with shebang") << QByteArray("#!/bin/sh\n");
-        QTest::newRow("script without shebang") << QByteArray();
-    }
-    void runsTheOpenedFileWhateverThePathNowLeadsTo()
-    {
-        QFETCH(QByteArray, header);
         const QString marker = work() + "/marker";
-        const QString script = scriptAt(work() + "/run.sh", header + "echo opened > '" + marker.toUtf8() + "'\n",
+        const QString script = scriptAt(work() + "/run.sh", "#!/bin/sh\necho opened > '" + marker.toUtf8() + "'\n",
                                         Executable);
-        const QString other = scriptAt(work() + "/other.sh", header + "echo swapped > '" + marker.toUtf8() + "'\n",
+        const QString other = scriptAt(work() + "/other.sh", "#!/bin/sh\necho swapped > '" + marker.toUtf8() + "'\n",
                                        Executable);
         const int fd = ::open(QFile::encodeName(script).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(fd >= 0);
         QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(script).constData()), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be started: it is no longer the file that "
+                                                              "was checked$"));
         PosixCommandRunner runner;
-        const int code = runner.runDescriptor(fd, script);
+        const int code = runner.runChecked(fd, script);
         ::close(fd);
-        QCOMPARE(code, 0);
-        QCOMPARE(readWhole(marker), QByteArray("opened\n"));
+        QCOMPARE(code, int(CommandRunner::NotStarted));
+        QVERIFY(!QFile::exists(marker));
     }
 
     void reportsASignal()
@@ -165,7 +162,7 @@ private:
     static int runOpened(CommandRunner &runner, const QString &file)
     {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        const int code = fd < 0 ? -2 : runner.runDescriptor(fd, file);
+        const int code = fd < 0 ? -2 : runner.runChecked(fd, file);
         if (fd >= 0)
             ::close(fd);
         return code;

@@ -28,10 +28,10 @@ public:
         record();
         return m_real.run(file);
     }
-    int runDescriptor(int descriptor, const QString &name) override
+    int runChecked(int descriptor, const QString &file) override
     {
         record();
-        return m_real.runDescriptor(descriptor, name);
+        return m_real.runChecked(descriptor, file);
     }
 
     // At least one run was made, and every run has ended with its task gone.

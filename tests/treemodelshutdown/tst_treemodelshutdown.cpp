@@ -1,8 +1,10 @@
+#include "common/strayfile.h"
 #include "common/testsupport.h"
 #include "settings/settings.h"
 #include "treemodelshutdown/treemodelshutdown.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +21,8 @@ private slots:
     void malformedRecordWarns();
     void oversizedRecordIsRefused_data();
     void oversizedRecordIsRefused();
+    void strayRecordIsRefusedAtOnce_data();
+    void strayRecordIsRefusedAtOnce();
 
 private:
     QString recordPath() const;
@@ -190,6 +194,28 @@ void TestTreeModelShutdown::oversizedRecordIsRefused()
                              qPrintable("Closed-windows record " + recordPath() + " is larger than 1024 KiB: not read"));
     TreeModelShutdown model;
     QCOMPARE(model.rowCount(), rows);
+}
+
+void TestTreeModelShutdown::strayRecordIsRefusedAtOnce_data()
+{
+    StrayFile::addKindRows();
+}
+
+// Something other than a regular file in the record's place: no record, a
+// warning, and the page is not kept waiting.
+void TestTreeModelShutdown::strayRecordIsRefusedAtOnce()
+{
+    QFETCH(int, kind);
+    if (!StrayFile::plant(recordPath(), StrayFile::Kind(kind)))
+        QSKIP("only root can make a device node");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Closed-windows record " + recordPath() + " not read: "
+                                                  + StrayFile::refusal(StrayFile::Kind(kind))));
+    QElapsedTimer clock;
+    clock.start();
+    StrayFile::FifoRescue rescue(recordPath());
+    TreeModelShutdown model;
+    QVERIFY2(clock.elapsed() < 1000, "the model waited for its record");
+    QCOMPARE(model.rowCount(), 0);
 }
 
 TOLVANE_TEST_MAIN(TestTreeModelShutdown)

@@ -1,0 +1,76 @@
+#include "platform/ownfolder.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens the folder itself, refusing a link, and judges it on the descriptor;
+// -1 with the reason when it is not the account's own.
+int openOwn(const QByteArray &name, QString *problem)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat entry;
+        if (::lstat(name.constData(), &entry) == 0 && S_ISLNK(entry.st_mode))
+            *problem = QStringLiteral("it is a link");
+        else
+            *problem = error == ENOTDIR ? QStringLiteral("it is not a folder") : qt_error_string(error);
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        *problem = qt_error_string(errno);
+    else if (status.st_uid != ::geteuid())
+        *problem = QStringLiteral("it belongs to user %1").arg(status.st_uid);
+    if (!problem->isEmpty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+namespace OwnFolder {
+
+bool isOwn(const QString &path, QString *problem)
+{
+    problem->clear();
+    const int fd = openOwn(QFile::encodeName(path), problem);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        *problem = qt_error_string(errno);
+    else if (status.st_mode & (S_IWGRP | S_IWOTH))
+        *problem = QStringLiteral("its group or other users may change it");
+    ::close(fd);
+    return problem->isEmpty();
+}
+
+bool make(const QString &path, QString *problem)
+{
+    problem->clear();
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    const int fd = openOwn(name, problem);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || ((status.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0))
+        *problem = qt_error_string(errno);
+    ::close(fd);
+    return problem->isEmpty();
+}
+
+} // namespace OwnFolder

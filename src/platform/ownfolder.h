@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Folders of this process's account that no other account can make, swap,
+// change or fill: the places for a lock or a socket that another account must
+// neither take nor pose as.
+namespace OwnFolder {
+
+// Whether path is such a folder: a folder itself (not a link to one), owned by
+// this process's effective user, that neither its group nor others may write;
+// otherwise false with the reason.
+bool isOwn(const QString &path, QString *problem);
+
+// Makes the folder path (one level, mode 0700) unless there is one, and judges
+// what is there as isOwn() does, without following a link. An own folder that
+// others may read or write is then made the account's alone.
+bool make(const QString &path, QString *problem);
+
+} // namespace OwnFolder
