@@ -1,6 +1,7 @@
 #include "platform/servicebase.h"
 
 #include "log/logcategories.h"
+#include "platform/ownfolder.h"
 #include "platform/pathtrust.h"
 
 #include <QCoreApplication>
@@ -103,9 +104,8 @@ QString specifiersEscaped(const QString &text)
 // The lock that keeps a second service of one account from starting: an
 // flock on a file of the account's own, which the kernel lets go when the
 // process ends, however it ends, so a lock left by a service that died is
-// simply taken over. Whatever else lies at the lock's name (a link, a file of
-// another account, something that is not a file) is never opened through:
-// it is removed and the lock made anew.
+// simply taken over. Whatever else lies at the lock's name is removed, never
+// followed (OwnFolder::openOwnFile).
 class RunLock
 {
 public:
@@ -122,45 +122,18 @@ public:
 
     Result take(const QString &path, QString *problem)
     {
-        const QByteArray name = QFile::encodeName(path);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-            if (m_fd >= 0 && isOwnFile(m_fd)) {
-                if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-                    return Result::Taken;
-                if (errno == EWOULDBLOCK)
-                    return Result::Held;
-                *problem = qt_error_string(errno);
-                return Result::Failed;
-            }
-            // Not an own file that can be opened: a link, another account's
-            // file, a folder, ...
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = -1;
-            // Another start may have put its own lock in place meanwhile: that
-            // one stays, unless it cannot be opened either.
-            struct stat status;
-            if (attempt == 0 && ::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode)
-                && status.st_uid == ::geteuid())
-                continue;
-            if (::unlink(name.constData()) != 0 && errno != ENOENT) {
-                *problem = QStringLiteral("%1 is not the service's own file and cannot be removed: %2")
-                               .arg(path, qt_error_string(errno));
-                return Result::Failed;
-            }
-        }
-        *problem = QStringLiteral("%1 keeps changing").arg(path);
+        m_fd = OwnFolder::openOwnFile(path, problem);
+        if (m_fd < 0)
+            return Result::Failed;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return Result::Taken;
+        if (errno == EWOULDBLOCK)
+            return Result::Held;
+        *problem = qt_error_string(errno);
         return Result::Failed;
     }
 
 private:
-    static bool isOwnFile(int fd)
-    {
-        struct stat status;
-        return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
-    }
-
     int m_fd = -1;
 };
 
@@ -265,14 +238,16 @@ public:
     QString sharedRuntimeFolder() const { return QStringLiteral("/run/") + baseName(); }
     static bool isOwnFolder(const QString &folder)
     {
-        struct stat status;
-        return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-               && status.st_uid == ::geteuid();
+        QString problem;
+        return OwnFolder::isOwn(folder, &problem);
     }
     // Whether the folder is this account's own and private (made when create
     // is set and it is missing; group and other rights are taken away from an
     // own folder); otherwise false with the reason.
-    bool ownRuntimeFolder(bool create, QString *problem) const;
+    bool ownRuntimeFolder(bool create, QString *problem) const
+    {
+        return create ? OwnFolder::make(runtimeFolder(), problem) : OwnFolder::isOwn(runtimeFolder(), problem);
+    }
     QString socketPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".sock"); }
     QString lockPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".lock"); }
     bool isRunning() const
@@ -286,36 +261,6 @@ public:
     }
     bool sendRequest(const QString &request) const;
 };
-
-bool ServiceBasePrivate::ownRuntimeFolder(bool create, QString *problem) const
-{
-    const QString folder = runtimeFolder();
-    const QByteArray name = QFile::encodeName(folder);
-    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        *problem = qt_error_string(errno);
-        return false;
-    }
-    struct stat status;
-    if (::lstat(name.constData(), &status) != 0) {
-        *problem = qt_error_string(errno);
-        return false;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        *problem = QStringLiteral("it is not a folder");
-        return false;
-    }
-    if (status.st_uid != ::geteuid()) {
-        *problem = QStringLiteral("it belongs to ") + PathTrust::accountText(status.st_uid);
-        return false;
-    }
-    // By path: no other user can swap an own folder in /run or in the sticky
-    // /tmp in between.
-    if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-        *problem = QStringLiteral("its rights cannot be taken from other users: ") + qt_error_string(errno);
-        return false;
-    }
-    return true;
-}
 
 bool ServiceBasePrivate::sendRequest(const QString &request) const
 {

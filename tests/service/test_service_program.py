@@ -540,7 +540,8 @@ class OneServicePerAccount(unittest.TestCase):
         os.mkdir(os.path.join(run, "tolvane-pro-2"), 0o700)
         code, out = self.run_as(namespace + account, "run-a", "-e", timeout=10)
         self.assertEqual(code, 255, out)
-        self.assertIn("/run/tolvane-pro-2: it belongs to the account root (the service's unit makes it", out)
+        self.assertIn("cannot keep its lock and control socket in /run/tolvane-pro-2: ", out)
+        self.assertIn("(the service's unit makes it for its account when systemd starts the service)", out)
 
         session = os.path.join(run, "user", str(uid))
         os.makedirs(session, 0o700)
