@@ -1,12 +1,15 @@
-// Exports a year of stored readings (525,600 rows, one a minute) through
-// TableModelDevData::saveAs and writes the same cells straight through
-// libxlsxwriter in the same run. Passes when the export takes at most 1.5
-// times as long as the direct write and the process's peak memory during the
-// export stays at or below 150 MiB.
+// Exports 1,000,000 stored readings (about two years at one a minute, or
+// twelve days at one a second) through TableModelDevData::saveAs and writes
+// the same cells straight through libxlsxwriter in the same run. Passes when
+// the export takes at most 1.5 times as long as the direct write and the
+// process's peak memory during the export stays at or below 150 MiB. Also
+// reports the longest pause of a 10 ms timer on the GUI thread while the
+// export runs on its own thread.
 //
-// Usage: bench_history_export [rows [rounds]]   (defaults: 525600 rows, 3 rounds)
+// Usage: bench_history_export [rows [rounds]]   (defaults: 1000000 rows, 3 rounds)
 
 #include "database/database.h"
+#include "models/historyexportjob.h"
 #include "models/tablemodeldevdata.h"
 #include "settings/settings.h"
 #include "workbook/devicedataformat.h"
@@ -15,12 +18,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVector>
 
@@ -70,6 +75,34 @@ bool fill(int rows)
     const bool ok = query.exec();
     Database::instance()->init();
     return ok;
+}
+
+// Exports the rows of the range through the model, running the event loop
+// until the export has ended. longestPauseMs: the longest time between two
+// turns of a 10 ms timer on this (the GUI) thread meanwhile.
+bool exportRange(const QString &from, const QString &to, const QString &path, qint64 *longestPauseMs)
+{
+    TableModelDevData model;
+    model.selectDate(from, to);
+    QEventLoop loop;
+    bool saved = false;
+    QObject::connect(model.exportJob(), &HistoryExportJob::finished, &loop, [&](bool ok) {
+        saved = ok;
+        loop.quit();
+    });
+    QTimer beat;
+    beat.setInterval(10);
+    QElapsedTimer sinceBeat;
+    *longestPauseMs = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        *longestPauseMs = qMax(*longestPauseMs, sinceBeat.restart());
+    });
+    if (!model.saveAs(QUrl::fromLocalFile(path)))
+        return false;
+    sinceBeat.start();
+    beat.start();
+    loop.exec();
+    return saved;
 }
 
 struct Cells
@@ -152,7 +185,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tolvane-bench"));
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 525600;
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     const int rounds = qMax(1, argc > 2 ? QByteArray(argv[2]).toInt() : 3);
 
     const QString root = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -180,6 +213,7 @@ int main(int argc, char *argv[])
     double directSeconds = 1e9;
     double peak = 0;
     double before = 0;
+    qint64 longestPauseMs = 0;
     Cells cells;
     for (int round = 0; round < rounds; ++round) {
         if (round == 0) {
@@ -187,12 +221,9 @@ int main(int argc, char *argv[])
             before = peakMiB();
         }
         timer.restart();
-        bool ok;
-        {
-            TableModelDevData model;
-            model.selectDate(from, to);
-            ok = model.saveAs(QUrl::fromLocalFile(exported));
-        }
+        qint64 pauseMs = 0;
+        const bool ok = exportRange(from, to, exported, &pauseMs);
+        longestPauseMs = qMax(longestPauseMs, pauseMs);
         const double exportRound = timer.elapsed() / 1000.0;
         exportSeconds = qMin(exportSeconds, exportRound);
         if (round == 0) // later rounds also hold the direct write's cells
@@ -221,6 +252,8 @@ int main(int argc, char *argv[])
     std::printf("ratio:          %.2f (limit %.1f)\n", ratio, kMaxRatio);
     std::printf("peak memory:    %.1f MiB during the export (%.1f MiB before it; limit %.0f)\n", peak, before,
                 kMaxPeakMiB);
+    std::printf("GUI thread:     longest pause of a 10 ms timer during the exports %lld ms\n",
+                static_cast<long long>(longestPauseMs));
     const bool pass = ratio <= kMaxRatio && peak >= 0 && peak <= kMaxPeakMiB;
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

@@ -41,19 +41,38 @@ MainPanelLogDataForm {
         }
     }
 
-    // Writes the rows of the current table to the workbook at fileUrl and
-    // tells the user how it went.
+    // The export running on this page (its model's exportJob), or null. The
+    // page runs one export at a time: meanwhile the print button rests, and
+    // the busy indicator turns with the share done below it.
+    property QtObject runningExport: null
+
+    // Starts writing the rows of the current table to the workbook at fileUrl
+    // on the export's own thread; exportEnded() tells the user how it went.
     function exportTo(fileUrl) {
         var model = null
         if (tabView.currentIndex === tabDevData)
             model = tableModelDevData
         else if (tabView.currentIndex === tabAlarm)
             model = tableModelAlarm
-        if (model === null)
+        if (model === null || runningExport !== null)
             return
+        if (!model.saveAs(fileUrl)) {
+            showExportResult(false)
+            return
+        }
+        runningExport = model.exportJob
         busyInd.running = true
-        var saved = model.saveAs(fileUrl)
+    }
+
+    function exportEnded(job, saved) {
+        if (job !== runningExport)
+            return
+        runningExport = null
         busyInd.running = false
+        showExportResult(saved)
+    }
+
+    function showExportResult(saved) {
         if (saved) {
             msgDialog.textMsg = qsTr("Operation finished!")
             msgDialog.imageType = GlobalDataDef.MsgDialogInformation
@@ -65,6 +84,22 @@ MainPanelLogDataForm {
         msgDialog.open()
     }
 
+    Connections {
+        target: tableModelDevData.exportJob
+        function onFinished(saved) {
+            logForm.exportEnded(tableModelDevData.exportJob, saved)
+        }
+    }
+
+    Connections {
+        target: tableModelAlarm.exportJob
+        function onFinished(saved) {
+            logForm.exportEnded(tableModelAlarm.exportJob, saved)
+        }
+    }
+
+    textProgress.text: runningExport !== null ? runningExport.progress + "%" : ""
+    btnPrint.enabled: runningExport === null
     tabView.onCurrentIndexChanged: updateTools()
     btnDate.onClicked: search()
     btnPrint.onClicked: fileDialog.open()

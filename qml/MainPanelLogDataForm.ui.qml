@@ -10,6 +10,7 @@ Rectangle {
     id: root
 
     property alias busyInd: busyInd
+    property alias textProgress: textProgress
     property alias fileDialog: fileDialog
     property alias msgDialog: msgDialog
     property alias btnPrint: btnPrint
@@ -190,6 +191,18 @@ Rectangle {
         anchors.centerIn: parent
         z: 1
         running: false
+    }
+
+    // How far a running export has come, below the busy indicator.
+    Text {
+        id: textProgress
+        objectName: "textProgress"
+        anchors.top: busyInd.bottom
+        anchors.topMargin: 4
+        anchors.horizontalCenter: busyInd.horizontalCenter
+        z: 1
+        visible: busyInd.running
+        color: "#00ac86"
     }
 
     FileDialog {

@@ -1,11 +1,14 @@
 #include "alarm/alarm.h"
 
 #include "database/database.h"
+#include "log/logcategories.h"
+#include "log/writehealth.h"
 #include "platform/beattimer.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
 
@@ -396,7 +399,9 @@ bool Alarm::addAlarm(int code)
     QSqlQuery query;
     query.prepare(QStringLiteral("insert into %1(alarm) values(?)").arg(Database::tableName(Database::TableAlarm)));
     query.addBindValue(code);
-    query.exec();
+    static WriteHealth alarmRows(lcAlarm, QStringLiteral("alarms to the database"));
+    const bool stored = query.exec();
+    alarmRows.report(stored, query.lastError().text());
 
     if (d->mailSink)
         d->mailSink(text);

@@ -58,6 +58,26 @@ void setApplicationFont()
     QApplication::setFont(font);
 }
 
+// The window manager's close of the window (Alt+F4, a task bar's "Close")
+// sends it to the tray, as the title bar's close button does: only "Quit"
+// in the tray menu ends the program.
+class HideOnClose : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        qCInfo(lcApp, "The window was closed: it goes to the tray");
+        event->ignore();
+        static_cast<QWindow *>(watched)->hide();
+        return true;
+    }
+};
+
 // Another start of the program asked for the window: bring it up, also from
 // the tray (hidden) or from the task bar (minimised).
 void bringToFront(QQuickView &view)
@@ -81,7 +101,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
 #endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // At the end of a session Qt would otherwise ask every window to close
+    // and, as the window refuses, cancel the logout; the session manager's
+    // end then quits the application.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
     SingleApplication app(argc, argv);
+    // Hidden to the tray, the program has no window; only "Quit" ends it.
+    app.setQuitOnLastWindowClosed(false);
 
     // A second start only hands over to the running instance; it touches no
     // file below the data root.
@@ -109,6 +135,8 @@ int main(int argc, char *argv[])
     QuickBackend::apply();
     QQuickView view;
     view.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    HideOnClose hideOnClose;
+    view.installEventFilter(&hideOnClose);
     registerQmlTypes();
 
     QQmlContext *context = view.rootContext();

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 
 QStringList &tableNames()
@@ -148,4 +150,29 @@ void Database::init()
     run(kScheduleTaskTable, TableScheduleTask);
     run(kLogSelfTestTable, TableLogSelfTest);
     run(kEMailUserTable, TableEMailUser);
+}
+
+DatabaseConnection::DatabaseConnection(const QString &fileName)
+{
+    static std::atomic<int> serial{0};
+    m_name = QStringLiteral("tolvane-worker-%1").arg(++serial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    if (!db.isValid()) {
+        qCWarning(lcDatabase, "the SQLite driver is missing");
+        return;
+    }
+    db.setDatabaseName(fileName);
+    if (fileName.isEmpty() || !db.open())
+        qCWarning(lcDatabase, "cannot open %s: %s", qPrintable(fileName), qPrintable(db.lastError().text()));
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase DatabaseConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
 }

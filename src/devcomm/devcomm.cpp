@@ -9,9 +9,11 @@
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
 #include "log/logcategories.h"
+#include "log/writehealth.h"
 #include "settings/settings.h"
 
 #include <QSocketNotifier>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -352,7 +354,9 @@ void DevComm::onTimerSaveTimeout()
     query.addBindValue(data->inputFreq);
     query.addBindValue(data->battVol);
     query.addBindValue(data->temperature);
-    query.exec();
+    static WriteHealth readings(lcDevComm, QStringLiteral("readings to the database"));
+    const bool stored = query.exec();
+    readings.report(stored, query.lastError().text());
 }
 
 void DevComm::setShutdown(bool shutdown, int time)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,17 @@ std::mutex logLock;
 // Set while this thread writes the file. A message raised meanwhile (by the file
 // or stream code itself) must not come back into the write and wait on its own lock.
 thread_local bool writing = false;
+
+// Messages dropped since the daily log last took one (under logLock). Its own
+// trouble cannot go into the log: the first drop of a stretch and the first
+// line written after it are told on standard error.
+int dropped = 0;
+
+void tellStandardError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 const char *levelText(QtMsgType type)
 {
@@ -62,11 +74,23 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     std::lock_guard<std::mutex> guard(logLock);
     writing = true;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (written) {
         QTextStream stream(&file);
         stream << line << "\r\n";
         stream.flush();
-        file.close();
+        // The file's own buffer as well: a full disk shows only here.
+        written = stream.status() == QTextStream::Ok && file.flush();
     }
+    if (!written && dropped++ == 0)
+        tellStandardError(QStringLiteral("The daily log %1 cannot be written: %2; messages are dropped until it can")
+                              .arg(path, file.errorString()));
+    if (written && dropped > 0) {
+        tellStandardError(QStringLiteral("The daily log %1 is written again; %2 message(s) were dropped")
+                              .arg(path)
+                              .arg(dropped));
+        dropped = 0;
+    }
+    file.close();
     writing = false;
 }

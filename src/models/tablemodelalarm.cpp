@@ -22,9 +22,19 @@ QVariant TableModelAlarm::cellValue(int column, const QVariant &value) const
 
 bool TableModelAlarm::saveAs(const QUrl &url)
 {
+    // The texts are made on the export's thread; Alarm's texts are constant
+    // tables and translations, which any thread may read.
+    const Alarm *alarm = Alarm::instance();
     return saveRange(url,
                      {QT_TRANSLATE_NOOP("TableModelAlarm", "Date"), QT_TRANSLATE_NOOP("TableModelAlarm", "Alarm")},
-                     50);
+                     50,
+                     [alarm](WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                             WorkbookFile::Format format) {
+                         if (field == kAlarmField)
+                             book.writeText(row, column, alarm->alarmText(value.toInt()), format);
+                         else
+                             book.writeValue(row, column, value, format);
+                     });
 }
 
 void TableModelAlarm::selectDate(const QString &dateS, const QString &dateE)

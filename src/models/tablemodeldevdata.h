@@ -7,10 +7,13 @@
 class TableModelDevData : public HistoryTableModel
 {
     Q_OBJECT
+    // The running export, its progress and its outcome.
+    Q_PROPERTY(HistoryExportJob *exportJob READ exportJob CONSTANT)
 public:
     explicit TableModelDevData(QObject *parent = nullptr);
 
-    // The rows of the last date search as an .xlsx workbook (saveRange).
+    // Starts writing the rows of the last date search as an .xlsx workbook
+    // (saveRange); false while an export of this model runs.
     Q_INVOKABLE bool saveAs(const QUrl &url);
     // The rows from dateS to dateE, whole days, newest first (selectDays).
     Q_INVOKABLE void selectDate(const QString &dateS, const QString &dateE);

@@ -40,7 +40,7 @@ QVariantMap TableModelSelfTest::selfTestData() const
 void TableModelSelfTest::selectLog(int row)
 {
     // A row outside the model gives no start time and so opens no file.
-    const QString start = QSqlTableModel::data(index(row, kDateTimeField), Qt::DisplayRole).toString();
+    const QString start = data(index(row, kDateTimeField), Qt::DisplayRole).toString();
     SelfTestLogReader::readTestLog(start, &d->selfTestData);
     emit readLogFinished();
 }

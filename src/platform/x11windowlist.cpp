@@ -124,12 +124,49 @@ struct Charset
     // For Codec: reads the bytes with their high bit set (the GR or EUC form).
     QTextCodec *codec = nullptr;
     int width = 1;
+    // The final byte that designated the set.
+    char final = 0;
+    // For Codec: put before each character (see Designation).
+    const char *lead = "";
 };
+
+// Characters that Qt's codecs read otherwise than Xlib, which wrote the
+// titles: Xlib is followed. By set (final byte) and code (row << 8 | cell,
+// each 0x21-0x7e).
+struct CodeOverride
+{
+    char final;
+    quint16 code;
+    char16_t character;
+};
+const CodeOverride kCodeOverrides[] = {
+    // GB 2312: katakana middle dot, horizontal bar.
+    {'A', 0x2124, 0x30fb}, {'A', 0x212a, 0x2015},
+    // JIS X 0208: wave dash, double vertical line, minus sign, cent, pound, not.
+    {'B', 0x2141, 0x301c}, {'B', 0x2142, 0x2016}, {'B', 0x215d, 0x2212},
+    {'B', 0x2171, 0x00a2}, {'B', 0x2172, 0x00a3}, {'B', 0x224c, 0x00ac},
+    // JIS X 0212: tilde.
+    {'D', 0x2237, 0x007e},
+};
+
+// The character Xlib reads for code in the set of final, or 0 when Qt's
+// codec reads it the same.
+char16_t codeOverride(char final, quint16 code)
+{
+    for (const CodeOverride &entry : kCodeOverrides) {
+        if (entry.final == final && entry.code == code)
+            return entry.character;
+    }
+    return 0;
+}
 
 struct Designation
 {
     char final;
     const char *codec;
+    // Put before each character for the codec: JIS X 0212 is EUC-JP's
+    // third set, reached with SS3.
+    const char *lead = "";
 };
 
 // 96-character sets (ESC - F, into GR): the right halves of ISO 8859.
@@ -140,7 +177,8 @@ const Designation kSets96[] = {
     {'_', "ISO-8859-14"}, {'b', "ISO-8859-15"}, {'f', "ISO-8859-16"},
 };
 // 94x94 sets (ESC $ ( F into GL, ESC $ ) F into GR), read in their EUC forms.
-const Designation kSets94x94[] = {{'A', "GB2312"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}};
+const Designation kSets94x94[] = {
+    {'A', "GB2312"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}, {'D', "EUC-JP", "\x8f"}};
 
 template <size_t N>
 Charset codecSet(const Designation (&table)[N], char final, int width)
@@ -148,9 +186,12 @@ Charset codecSet(const Designation (&table)[N], char final, int width)
     Charset set;
     set.kind = Charset::Unknown;
     set.width = width;
+    set.final = final;
     for (const Designation &entry : table) {
-        if (entry.final == final && (set.codec = QTextCodec::codecForName(entry.codec)))
+        if (entry.final == final && (set.codec = QTextCodec::codecForName(entry.codec))) {
             set.kind = Charset::Codec;
+            set.lead = entry.lead;
+        }
     }
     return set;
 }
@@ -184,10 +225,29 @@ QString decodeRun(const Charset &set, QByteArray bytes)
             text += QChar(0xff61 + (uchar(byte) & 0x7f) - 0x21);
         return text;
     }
-    case Charset::Codec:
+    case Charset::Codec: {
         for (char &byte : bytes)
             byte = char(uchar(byte) | 0x80);
-        return set.codec->toUnicode(bytes);
+        if (set.width != 2)
+            return set.codec->toUnicode(bytes);
+        // Two bytes a character; the codec reads the stretches between the
+        // characters it would read otherwise than Xlib.
+        QString text;
+        QByteArray stretch;
+        for (int i = 0; i < bytes.size(); i += 2) {
+            const QByteArray pair = bytes.mid(i, 2);
+            const char16_t character =
+                pair.size() == 2 ? codeOverride(set.final, quint16((uchar(pair.at(0)) & 0x7f) << 8 | (uchar(pair.at(1)) & 0x7f)))
+                                 : 0;
+            if (!character) {
+                stretch += set.lead + pair;
+                continue;
+            }
+            text += set.codec->toUnicode(stretch) + QChar(character);
+            stretch.clear();
+        }
+        return text + set.codec->toUnicode(stretch);
+    }
     case Charset::Unknown:
         break;
     }
@@ -221,6 +281,8 @@ public:
             const uchar byte = at(m_pos);
             if (byte == 0x1b) {
                 escapeSequence();
+            } else if (m_utf8) {
+                utf8Run();
             } else if (byte == 0x9b) {
                 // CSI: a change of direction, nothing to show.
                 ++m_pos;
@@ -268,18 +330,27 @@ private:
             m_gl = codecSet(kSets94x94, final, 2);
         } else if (intermediates == "$)") {
             m_gr = codecSet(kSets94x94, final, 2);
-        } else if (intermediates == "%" && final == 'G') {
-            int stop = m_bytes.indexOf("\x1b%@", m_pos);
-            if (stop < 0)
-                stop = m_bytes.size();
-            m_text += QString::fromUtf8(m_bytes.mid(m_pos, stop - m_pos));
-            m_pos = stop + 3;
+        } else if (intermediates == "%" && (final == 'G' || final == '@')) {
+            m_utf8 = final == 'G';
         } else if (intermediates == "%/" && final >= '0' && final <= '4') {
             const int length = ((at(m_pos) & 0x7f) << 7) | (at(m_pos + 1) & 0x7f);
             m_text += decodeExtendedSegment(m_bytes.mid(m_pos + 2, length));
             m_pos += 2 + length;
         }
         // Other sequences (revisions, sets of other sizes) are passed over.
+    }
+
+    // The text of a UTF-8 segment up to the next escape sequence; a NUL
+    // inside is text, as elsewhere. The segment lasts until "ESC % @": the
+    // designations of other sequences inside it take effect after it (as
+    // Xlib has it).
+    void utf8Run()
+    {
+        int end = m_bytes.indexOf('\x1b', m_pos);
+        if (end < 0)
+            end = m_bytes.size();
+        m_text += QString::fromUtf8(m_bytes.constData() + m_pos, end - m_pos);
+        m_pos = end;
     }
 
     // The graphic bytes of one half from here on, in the set designated there.
@@ -297,6 +368,7 @@ private:
     // ASCII in GL and the right half of Latin-1 in GR at the start.
     Charset m_gl;
     Charset m_gr;
+    bool m_utf8 = false;
     QString m_text;
 };
 

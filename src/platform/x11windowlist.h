@@ -22,6 +22,8 @@ public:
     // The text of COMPOUND_TEXT bytes (the X Consortium's ISO 2022 form that
     // older X programs give their titles): Latin-1 and the other ISO 8859
     // sets, the Chinese, Japanese and Korean sets, UTF-8 and named-encoding
-    // segments. Characters of sets it does not know come out as U+FFFD.
+    // segments, each character as Xlib reads it. Characters of sets it does
+    // not know come out as U+FFFD; the escape sequences themselves leave no
+    // character in the text.
     static QString fromCompoundText(const QByteArray &bytes);
 };

@@ -1,9 +1,11 @@
 #include "serviceshutdown/windowrecord.h"
 
 #include "log/logcategories.h"
+#include "log/writehealth.h"
 
-#include <QDebug>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -77,12 +79,23 @@ bool save(const QString &path)
 {
     const QByteArray json = toJson(collect(WindowList::instance()->visibleWindows()));
     // Written beside the old record and renamed over it: a reader never sees
-    // half a file, and a failed write leaves the old record as it was.
+    // half a file, and a failed write leaves the old record as it was. The
+    // explicit flush matters: QSaveFile's commit() does not see a failure
+    // of the write that closing the file makes (a full disk), and would put
+    // an empty file in place.
+    static WriteHealth records(lcServiceShutdown, QStringLiteral("the record of the open windows"));
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
-        return true;
-    qCWarning(lcServiceShutdown) << "The open windows could not be recorded in" << path << ":" << file.errorString();
-    return false;
+    bool written = file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+    QString error = file.errorString();
+    if (written && !file.flush()) {
+        written = false;
+        error = qt_error_string(errno);
+    }
+    if (written && !file.commit()) {
+        written = false;
+        error = file.errorString();
+    }
+    return records.report(written, path + QStringLiteral(": ") + error);
 }
 
 } // namespace WindowRecord

@@ -1,17 +1,24 @@
 #include "settings/settings.h"
 
 #include "log/logcategories.h"
+#include "log/writehealth.h"
 #include "settings/passwordcoding.h"
+#include "settings/unreadablevalues.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
+#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +77,10 @@ const QList<KeyDefault> &keyTable()
     return table;
 }
 
+// A settings file holds a few hundred bytes; one far larger is not one, and
+// QSettings would read it whole into memory.
+const qint64 kLargestFile = 16 * 1024 * 1024;
+
 } // namespace
 
 class SettingsPrivate
@@ -81,12 +92,26 @@ public:
     QVariant read(const QString &key, bool isRaw) const;
     void write(const QString &key, const QVariant &value, bool isRaw);
     void writeDefaults(bool onlyMissing, const QList<int> &skipped);
+    void open();
     void sync();
+    void replaceFile(const std::function<void()> &write);
+    bool removeUnreadableValues(QByteArray *cleanText);
+    // Whether QSettings may read its file as it stands now (it reads it again
+    // at a sync when it changed on disk): not while the file holds a value it
+    // cannot read.
+    bool mayRead();
 
     Settings *q;
     QString dataPath;
     QString configPath;
     QSettings *settings = nullptr;
+    // Where the settings of this run are kept instead of configPath when that
+    // file held values QSettings cannot read and could not be rewritten
+    // without them.
+    std::unique_ptr<QTemporaryDir> privateCopy;
+    // The keys whose values were found unreadable, each logged once.
+    QSet<QString> unreadableKeys;
+    WriteHealth rewrites{lcSettings, QStringLiteral("the settings file without the values that cannot be read")};
     QMap<int, QString> keyNames;
     QMap<QString, Coder> encoders;
     QMap<QString, Coder> decoders;
@@ -141,13 +166,49 @@ void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
     sync();
 }
 
+// QSettings opens the file at configPath, or a private copy of it without
+// the values it cannot read when the file itself cannot be rewritten without
+// them; the settings of this run are then not kept.
+void SettingsPrivate::open()
+{
+    privateCopy.reset();
+    unreadableKeys.clear();
+    QByteArray cleanText;
+    QString path = configPath;
+    if (!removeUnreadableValues(&cleanText)) {
+        privateCopy = std::make_unique<QTemporaryDir>();
+        path = privateCopy->filePath(QStringLiteral("config.cfg"));
+        QSaveFile copy(path);
+        if (!privateCopy->isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(cleanText) != cleanText.size()
+            || !copy.flush() || !copy.commit())
+            path.clear();  // QSettings then keeps the settings in memory alone
+        qCWarning(lcSettings, "%s cannot be rewritten without the values that cannot be read; the settings of "
+                              "this run are not kept",
+                  qPrintable(configPath));
+    }
+    settings = new QSettings(path, QSettings::IniFormat);
+}
+
 void SettingsPrivate::sync()
 {
-    // The file holds the mail password, coded with a key that ships with the
-    // program, so only its owner may read it. QSettings would make a new file
-    // with the rights the umask leaves, but it keeps the rights of the file it
-    // replaces: so the file is made owner-only before the first write, and a
-    // file with wider rights is tightened now.
+    // What this process wrote stays in memory while QSettings may not read
+    // the file, until it can be rewritten.
+    if (!mayRead())
+        return;
+    if (privateCopy)
+        settings->sync();
+    else
+        replaceFile([this] { settings->sync(); });
+}
+
+// Runs write, which replaces the settings file as a whole. The file holds the
+// mail password, coded with a key that ships with the program, so only its
+// owner may read it. A new file is made owner-only before the first write,
+// and a file with wider rights is tightened now: QSettings and QSaveFile keep
+// the rights of the file they replace, and would give a new file the rights
+// the umask leaves.
+void SettingsPrivate::replaceFile(const std::function<void()> &write)
+{
     const QByteArray path = QFile::encodeName(configPath);
     int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(configPath).path()))
@@ -159,13 +220,69 @@ void SettingsPrivate::sync()
     if (fd >= 0)
         ::close(fd);
 
-    settings->sync();
+    write();
 
     // The replaced file was another user's (the desktop program's, when the
     // service runs as root): that user can still read it.
     if (known && ::geteuid() == 0 && before.st_uid != 0 && ::chown(path.constData(), before.st_uid, before.st_gid) != 0)
         qCWarning(lcSettings, "%s could not be given back to user %u: %s", path.constData(), unsigned(before.st_uid),
                   qPrintable(qt_error_string(errno)));
+}
+
+// Takes the values QSettings cannot read out of the file before QSettings
+// reads it, each named once in the log: they are missing afterwards, as if
+// never written. cleanText receives the file's text without them. False when
+// the file held such values and could not be rewritten.
+bool SettingsPrivate::removeUnreadableValues(QByteArray *cleanText)
+{
+    QFile file(configPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // QSettings cannot read it either
+    UnreadableValues::Scan scan;
+    if (file.size() > kLargestFile) {
+        // Nothing of it is read: all its values are missing.
+        scan.keys << QStringLiteral("*");
+        if (!unreadableKeys.contains(scan.keys.first()))
+            qCWarning(lcSettings, "%s is %lld bytes long, far more than settings take; all its values are taken as "
+                                  "missing",
+                      qPrintable(configPath), file.size());
+    } else {
+        scan = UnreadableValues::remove(file.readAll());
+        if (file.error() != QFileDevice::NoError)
+            return true;
+        for (const QString &key : qAsConst(scan.keys)) {
+            if (!unreadableKeys.contains(key))
+                qCWarning(lcSettings, "The value of %s in %s cannot be read; it is taken as missing", qPrintable(key),
+                          qPrintable(configPath));
+        }
+    }
+    file.close();
+    *cleanText = scan.text;
+    if (scan.keys.isEmpty())
+        return true;
+    for (const QString &key : qAsConst(scan.keys))
+        unreadableKeys.insert(key);
+
+    // Under QSettings' own lock, so that another program's QSettings does
+    // not write the file meanwhile.
+    QLockFile lock(configPath + QStringLiteral(".lock"));
+    bool written = false;
+    QString error = QStringLiteral("the file is locked");
+    if (lock.tryLock(10000)) {
+        replaceFile([&] {
+            QSaveFile rewritten(configPath);
+            written = rewritten.open(QIODevice::WriteOnly) && rewritten.write(scan.text) == scan.text.size()
+                      && rewritten.flush() && rewritten.commit();
+            error = rewritten.errorString();
+        });
+    }
+    return rewrites.report(written, error);
+}
+
+bool SettingsPrivate::mayRead()
+{
+    QByteArray cleanText;
+    return privateCopy || removeUnreadableValues(&cleanText);
 }
 
 Settings::Settings(QObject *parent)
@@ -220,7 +337,7 @@ QStringList Settings::dataFolders()
 void Settings::init()
 {
     delete d->settings;
-    d->settings = new QSettings(d->configPath, QSettings::IniFormat);
+    d->open();
     d->writeDefaults(true, {EMailReceiver});
 }
 
@@ -228,7 +345,7 @@ void Settings::reload()
 {
     // Nothing of this process is pending (every write syncs at once), so the
     // sync only takes in the file as it now stands.
-    if (d->settings)
+    if (d->settings && d->mayRead())
         d->settings->sync();
 }
 

@@ -31,10 +31,13 @@ public:
         if (result != LXW_NO_ERROR)
             fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(xlsx->lxw_strerror(result))));
     }
-    void discard()
+    void discard(bool packing = true)
     {
         if (workbook) {
-            xlsx->workbook_close(workbook); // frees the workbook; the partial file goes below
+            if (packing)
+                xlsx->workbook_close(workbook); // frees the workbook; the partial file goes below
+            else
+                xlsx->lxw_workbook_free(workbook);
             workbook = nullptr;
             sheet = nullptr;
         }
@@ -79,9 +82,23 @@ WorkbookFile::~WorkbookFile()
     delete d;
 }
 
+void WorkbookFile::abandon()
+{
+    d->discard(false);
+}
+
 bool WorkbookFile::isValid() const
 {
     return d->sheet && d->error.isEmpty();
+}
+
+void WorkbookFile::addSheet()
+{
+    if (!d->sheet)
+        return;
+    d->sheet = d->xlsx->workbook_add_worksheet(d->workbook, nullptr);
+    if (!d->sheet)
+        d->fail(QStringLiteral("cannot add a worksheet"));
 }
 
 WorkbookFile::Format WorkbookFile::addFormat(bool thinBorder, int fillRgb)

@@ -6,9 +6,10 @@
 struct lxw_format;
 class WorkbookFilePrivate;
 
-// One-sheet .xlsx workbook written with libxlsxwriter in constant-memory mode:
-// each row goes to disk once the next row is started, so rows must be written
-// top to bottom and, within a row, left to right. Rows and columns count from 0.
+// .xlsx workbook written with libxlsxwriter in constant-memory mode: each row
+// goes to disk once the next row is started, so rows must be written top to
+// bottom and, within a row, left to right. It starts with one worksheet; cells
+// go to the worksheet added last. Rows and columns count from 0.
 //
 // The workbook is built under a temporary name in the target's folder and is
 // renamed over the target only when libxlsxwriter has written it completely
@@ -20,6 +21,9 @@ public:
     using Format = lxw_format *;
 
     enum Fill : int { NoFill = -1 };
+
+    // Rows a worksheet holds.
+    static constexpr int kMaxRows = 1048576;
 
     explicit WorkbookFile(const QString &path);
     ~WorkbookFile();
@@ -34,6 +38,10 @@ public:
     // (the library styles cells when it writes their row), so every variant
     // is a format of its own.
     Format addFormat(bool thinBorder, int fillRgb = NoFill);
+
+    // Starts a further worksheet, under the library's default name; the
+    // cells written from now on, and the column widths set, go there.
+    void addSheet();
 
     void setColumnWidth(int column, double width);
 
@@ -50,6 +58,13 @@ public:
     bool commit(QByteArray *contents = nullptr);
 
     QString errorString() const;
+
+    // Drops the workbook at once, for a program that is ending: unlike
+    // dropping it otherwise (the destructor of a workbook not committed),
+    // this skips packing what was written, which takes seconds for a million
+    // rows, but the library then keeps each worksheet's temporary file (one
+    // without a name) open until the process ends.
+    void abandon();
 
 private:
     Q_DISABLE_COPY(WorkbookFile)

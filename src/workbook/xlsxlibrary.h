@@ -11,6 +11,7 @@
     F(workbook_add_worksheet)                                                                                        \
     F(workbook_add_format)                                                                                           \
     F(workbook_close)                                                                                                \
+    F(lxw_workbook_free)                                                                                             \
     F(worksheet_set_column)                                                                                          \
     F(worksheet_write_string)                                                                                        \
     F(worksheet_write_number)                                                                                        \

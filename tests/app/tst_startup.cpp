@@ -137,6 +137,16 @@ private:
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
     }
 
+    // A settings file that links the program to the UPS on port, with more
+    // lines of its own for the [ups] section.
+    static void writeLinkSettings(const UserHome &home, const QString &port, const QByteArray &moreUps = QByteArray())
+    {
+        QVERIFY(QDir().mkpath(home.dataRoot() + QStringLiteral("/cfg")));
+        QFile config(home.dataRoot() + QStringLiteral("/cfg/config.cfg"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[ups]\ncommType=1\ncomPort=" + port.toUtf8() + "\n" + moreUps);
+    }
+
     static void stop(QProcess *process)
     {
         if (process->state() == QProcess::NotRunning)
@@ -304,6 +314,53 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(mailed(), 20000);
+    }
+
+    // The window manager's close (WM_DELETE_WINDOW: Alt+F4, a task bar's
+    // "Close") hides the window as the title bar's close does: the program
+    // goes on watching the UPS, and a later start brings the window back. A
+    // session's end (SIGTERM) still ends it.
+    void windowManagersCloseHidesTheWindow()
+    {
+        UpsSimulator ups;
+        QVERIFY(ups.start());
+        UserHome home;
+        writeLinkSettings(home, ups.portName());
+        QProcess *program = startFirst(home);
+        QVERIFY(program);
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+        QVERIFY(ups.waitForCommands(1, 10000));
+
+        m_windows->close(m_windows->viewableWindow(m_windows->viewableTitles().first()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles(), QStringList(), 5000);
+        // Still polling: commands keep coming after the close.
+        const int polled = ups.commands().size();
+        QVERIFY(ups.waitForCommands(polled + 3, 10000));
+        QCOMPARE(program->state(), QProcess::Running);
+        QVERIFY(home.logText().contains(QStringLiteral("] Information: App: The window was closed: it goes to the tray\r\n")));
+
+        QCOMPARE(startSecond(environment(home)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+
+        program->terminate();
+        QVERIFY(program->waitForFinished(10000));
+    }
+
+    // A settings value that QSettings cannot read (here a list that claims
+    // 811 million items) is taken as missing: the program starts with the
+    // default in its place, names the key once in its log and watches the UPS.
+    void unreadableSettingsValue()
+    {
+        UpsSimulator ups;
+        QVERIFY(ups.start());
+        UserHome home;
+        writeLinkSettings(home, ups.portName(), "saveCycle=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n");
+        QVERIFY(startFirst(home, {QStringLiteral("-srv")}));
+        QVERIFY(ups.waitForCommands(3, 10000));
+        QCOMPARE(home.logText().count(QStringLiteral("Warning: Settings: The value of ups/saveCycle in ")), 1);
+        QSettings config(home.dataRoot() + QStringLiteral("/cfg/config.cfg"), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("ups/saveCycle")).toInt(), 60);
+        QCOMPARE(config.value(QStringLiteral("ups/comPort")).toString(), ups.portName());
     }
 
     // With no renderer chosen by the user, the program takes Qt Quick's

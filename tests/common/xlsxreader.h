@@ -86,4 +86,20 @@ inline Workbook read(const QString &path, int maxRows = -1)
     return book;
 }
 
+// Each worksheet of a large workbook at a glance (xlsx_dump.py --sheets): per
+// sheet its name, rowCount and columnCount as declared, rows (counted), head
+// (rows 1 and 2), lastRow and last (the last row's values). Empty, with a
+// warning, when the workbook cannot be read.
+inline QJsonArray sheets(const QString &path)
+{
+    QProcess dump;
+    dump.start(QStringLiteral(TOLVANE_PYTHON),
+               {TestSupport::fixture(QStringLiteral("xlsx_dump.py")), QStringLiteral("--sheets"), path});
+    if (!dump.waitForFinished(120000) || dump.exitCode() != 0) {
+        qWarning("cannot read %s: %s", qPrintable(path), dump.readAllStandardError().constData());
+        return QJsonArray();
+    }
+    return QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value(QStringLiteral("sheets")).toArray();
+}
+
 } // namespace XlsxReader

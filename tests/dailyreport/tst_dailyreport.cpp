@@ -1,4 +1,5 @@
 #include "common/dataroot.h"
+#include "common/filesizelimit.h"
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
@@ -187,18 +188,41 @@ private slots:
         QCOMPARE(book.rowValues(0), kHeaders);
     }
 
+    // A workbook that cannot be written leaves what stood at the path as it
+    // was, and nothing beside it.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");  // else a folder stands where the workbook goes
+        QTest::newRow("a folder in the way") << false;
+        QTest::newRow("full disk") << true;
+    }
     void failedWriteKeepsTheOldFile()
     {
+        QFETCH(bool, fullDisk);
         insertReading("2021-05-04 12:00:00", 220, 0, 13.6);
         QTemporaryDir dir;
         const QString path = dir.filePath("record.xlsx");
-        QVERIFY(QDir(dir.path()).mkdir("record.xlsx")); // a folder where the workbook should go
+        if (fullDisk) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("yesterday's report");
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir("record.xlsx"));
+        }
         QByteArray contents = "stale";
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Workbook .*record.xlsx not written"));
-        QVERIFY(!DailyReport::build(path, QDate(2021, 5, 4), &contents));
+        {
+            FileSizeLimit full(fullDisk ? 1024 : -1);
+            QVERIFY(!DailyReport::build(path, QDate(2021, 5, 4), &contents));
+        }
         QVERIFY(contents.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"record.xlsx"}));
+        if (fullDisk) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("yesterday's report"));
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "common/filesizelimit.h"
 #include "common/testsupport.h"
 #include "log/logcategories.h"
 #include "log/messagelog.h"
@@ -6,6 +7,11 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,44 @@ QByteArray readLog()
     QFile file(todaysLog());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Standard error goes into a pipe while the capture lives (a pipe, as no
+// file size limit applies to it).
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+            return;
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_pipe[1], STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    // Everything written so far.
+    QByteArray text()
+    {
+        std::fflush(stderr);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(m_pipe[0], buffer, sizeof buffer)) > 0)
+            m_text.append(buffer, int(got));
+        return m_text;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+    QByteArray m_text;
+};
 
 } // namespace
 
@@ -94,12 +138,38 @@ private slots:
         QVERIFY(text.endsWith("] Information: later run\r\n"));
     }
 
-    void missingLogFolderDropsMessages()
+    // A log that cannot take lines (its folder gone, a full disk) drops them;
+    // standard error tells when that starts, once, and when lines go in again,
+    // with how many were lost. The program goes on working.
+    void unwritableLogIsToldOnStandardError_data()
     {
-        QVERIFY(QDir(TestSupport::dataRoot() + "/log").removeRecursively());
-        for (int i = 0; i < 3; ++i)
-            qWarning("nowhere to go");
-        QVERIFY(!QDir(TestSupport::dataRoot() + "/log").exists());
+        QTest::addColumn<bool>("folderGone");  // else: the disk is full
+        QTest::newRow("log folder removed") << true;
+        QTest::newRow("full disk") << false;
+    }
+    void unwritableLogIsToldOnStandardError()
+    {
+        QFETCH(bool, folderGone);
+        qInfo("before");
+        StandardErrorCapture errors;
+        {
+            FileSizeLimit full(folderGone ? -1 : QFileInfo(todaysLog()).size());
+            if (folderGone)
+                QVERIFY(QDir(TestSupport::dataRoot() + "/log").removeRecursively());
+            for (int i = 0; i < 3; ++i)
+                qWarning("nowhere to go");
+        }
+        const QByteArray failing = errors.text();
+        QCOMPARE(failing.count("cannot be written"), 1);
+        QVERIFY2(failing.startsWith("The daily log " + QFile::encodeName(todaysLog()) + " cannot be written: "),
+                 failing.constData());
+
+        TestSupport::createDataFolders();
+        qInfo("after");
+        QCOMPARE(errors.text().mid(failing.size()),
+                 "The daily log " + QFile::encodeName(todaysLog()) + " is written again; 3 message(s) were dropped\n");
+        QVERIFY(readLog().endsWith("] Information: after\r\n"));
+        QVERIFY(!readLog().contains("nowhere to go"));
     }
 
     void threadsNeverMixLines()

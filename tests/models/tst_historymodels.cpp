@@ -3,17 +3,26 @@
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
+#include "models/historyexport.h"
 #include "models/tablemodelalarm.h"
 #include "models/tablemodeldevdata.h"
 #include "models/tablemodelselftest.h"
 #include "settings/settings.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +57,20 @@ void insertSelfTest(const QString &dateTime, int duration, int count)
     QVERIFY(query.exec());
 }
 
+// Readings made by one statement: `rows` of them from 2021-05-04 00:00:00 on,
+// `perSecond` stored in each second; reading i has load i % 101.
+bool fillReadings(int rows, int perSecond)
+{
+    QSqlQuery query;
+    query.prepare("with recursive n(i) as (select 0 union all select i + 1 from n limit ?) "
+                  "insert into device_data(dateTime, inputVol, outputVol, load, inputFreq, battVol, temperature) "
+                  "select datetime('2021-05-04 00:00:00', '+' || (i / ?) || ' seconds'), 230, 230, i % 101, 50, "
+                  "13.5, 25 from n");
+    query.addBindValue(rows);
+    query.addBindValue(perSecond);
+    return query.exec();
+}
+
 int count(const QString &table)
 {
     QSqlQuery query("select count(*) from " + table);
@@ -60,6 +83,14 @@ QStringList column(const QAbstractItemModel &model, int role)
     for (int row = 0; row < model.rowCount(); ++row)
         values << model.data(model.index(row, 0), role).toString();
     return values;
+}
+
+// Exports the model's rows through saveAs and waits for the outcome.
+template <class Model>
+bool exportTo(Model &model, const QUrl &url)
+{
+    QSignalSpy finished(model.exportJob(), &HistoryExportJob::finished);
+    return model.saveAs(url) && finished.wait(60000) && finished.first().first().toBool();
 }
 
 const QStringList kReadingHeaders{"Date", "Input Voltage(V)", "Output Voltage(V)", "UPS Load(%)",
@@ -259,7 +290,7 @@ private slots:
         model.selectDate("2021-05-04", "2021-05-04");
         QTemporaryDir dir;
         const QString path = dir.filePath("readings.xlsx");
-        QVERIFY(model.saveAs(QUrl::fromLocalFile(path)));
+        QVERIFY(exportTo(model, QUrl::fromLocalFile(path)));
 
         const XlsxReader::Workbook book = XlsxReader::read(path);
         QVERIFY2(book.ok, qPrintable(book.error));
@@ -296,7 +327,7 @@ private slots:
         model.selectDate("2021-05-04", "2021-05-04");
         QTemporaryDir dir;
         const QString path = dir.filePath("alarms.xlsx");
-        QVERIFY(model.saveAs(QUrl::fromLocalFile(path)));
+        QVERIFY(exportTo(model, QUrl::fromLocalFile(path)));
 
         const XlsxReader::Workbook book = XlsxReader::read(path);
         QVERIFY2(book.ok, qPrintable(book.error));
@@ -338,8 +369,8 @@ private slots:
         alarm.selectDate("2021-05-04", "2021-05-04");
 
         QTemporaryDir dir;
-        QVERIFY(devData.saveAs(QUrl::fromLocalFile(dir.filePath("readings.xlsx"))));
-        QVERIFY(alarm.saveAs(QUrl::fromLocalFile(dir.filePath("alarms.xlsx"))));
+        QVERIFY(exportTo(devData, QUrl::fromLocalFile(dir.filePath("readings.xlsx"))));
+        QVERIFY(exportTo(alarm, QUrl::fromLocalFile(dir.filePath("alarms.xlsx"))));
         const XlsxReader::Workbook readings = XlsxReader::read(dir.filePath("readings.xlsx"));
         QVERIFY2(readings.ok, qPrintable(readings.error));
         QCOMPARE(readings.rowCount, 601);
@@ -352,12 +383,189 @@ private slots:
         QCOMPARE(alarms.rowValues(600), QStringList({"2021-05-04 00:00:00", "Communication lost"}));
     }
 
+    // The rows come in pages as a view scrolls: every row once, newest first,
+    // rows of the same second by id, also where a second spans two pages.
+    void pagesKeepTheirOrder()
+    {
+        QVERIFY(fillReadings(700, 7)); // 256 is no multiple of 7
+        TableModelDevData model;
+        model.selectDate("2021-05-04", "2021-05-04");
+        QCOMPARE(model.rowCount(), 256);
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), 700);
+        for (int row = 0; row < 700; ++row) {
+            const int reading = 699 - row;
+            QCOMPARE(model.data(model.index(row, 0), 260).toInt(), reading % 101);
+            QCOMPARE(model.data(model.index(row, 0), 257).toString(),
+                     QDateTime(QDate(2021, 5, 4), QTime(0, 0)).addSecs(reading / 7).toString("yyyy-MM-dd hh:mm:ss"));
+        }
+        QVERIFY(!model.data(model.index(700, 0), 257).isValid());
+    }
+
+    // Between the user's actions a searched model holds no lock: another
+    // connection that will not wait for the database stores its rows.
+    void searchedModelsLeaveDatabaseToWriters()
+    {
+        QVERIFY(fillReadings(1000, 1));
+        for (int i = 0; i < 300; ++i) {
+            insertAlarm("2021-05-04 10:00:00", Alarm::MainsFault);
+            insertSelfTest("2021-05-04 10:00:00", 10, 10);
+        }
+        TableModelDevData devData;
+        TableModelAlarm alarm;
+        TableModelSelfTest selfTest;
+        devData.selectDate("2021-05-04", "2021-05-04");
+        devData.fetchMore(); // scrolled down a page
+        alarm.selectDate("2021-05-04", "2021-05-04");
+        selfTest.selectDate("2021-05-04", "2021-05-04");
+        QVERIFY(devData.canFetchMore() && alarm.canFetchMore() && selfTest.canFetchMore());
+
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(QSqlDatabase::database().databaseName());
+        writer.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(writer.open());
+        {
+            QSqlQuery insert(writer);
+            QVERIFY2(insert.exec("insert into alarm(alarm) values(1)"), qPrintable(insert.lastError().text()));
+        }
+        writer.close();
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("writer");
+        devData.fetchMore(); // the pages go on after the write
+        QCOMPARE(devData.rowCount(), 768);
+    }
+
+    // A sheet holds rowsPerSheet rows below its header; the rows after them
+    // go on in further sheets, each with the header, and a full last sheet
+    // has no empty one after it.
+    void exportContinuesOnFurtherSheets_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("sheetRows");
+        QTest::newRow("none") << 0 << QList<int>{1};
+        QTest::newRow("one sheet full") << 3 << QList<int>{4};
+        QTest::newRow("one more") << 4 << QList<int>{4, 2};
+        QTest::newRow("two sheets full") << 6 << QList<int>{4, 4};
+        QTest::newRow("three sheets") << 7 << QList<int>{4, 4, 2};
+    }
+
+    void exportContinuesOnFurtherSheets()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, sheetRows);
+        QVERIFY(fillReadings(rows, 1));
+        QTemporaryDir dir;
+        HistoryExport::Request request;
+        request.path = dir.filePath("readings.xlsx");
+        request.databaseName = QSqlDatabase::database().databaseName();
+        request.table = "device_data";
+        request.range.setDates("2021-05-04", "2021-05-04");
+        request.headers = QStringList{"Date", "In", "Out", "Load"};
+        request.columnWidth = 20;
+        request.writeCell = [](WorkbookFile &book, int row, int column, int field, const QVariant &value,
+                               WorkbookFile::Format format) {
+            if (field <= 4)
+                book.writeValue(row, column, value, format);
+        };
+        request.rowsPerSheet = 3;
+        HistoryExport::Progress progress;
+        QVERIFY(HistoryExport::write(request, progress));
+        QCOMPARE(progress.total.load(), qint64(rows));
+        QCOMPARE(progress.written.load(), qint64(rows));
+
+        const QJsonArray sheets = XlsxReader::sheets(request.path);
+        QCOMPARE(sheets.size(), sheetRows.size());
+        int reading = rows - 1; // newest first
+        for (int sheet = 0; sheet < sheets.size(); ++sheet) {
+            const QJsonObject info = sheets.at(sheet).toObject();
+            QCOMPARE(info.value("name").toString(), QString("Sheet%1").arg(sheet + 1));
+            QCOMPARE(info.value("rows").toInt(), sheetRows.at(sheet));
+            const QJsonArray head = info.value("head").toArray();
+            QCOMPARE(head.at(0).toArray().toVariantList(), QVariantList({"Date", "In", "Out", "Load"}));
+            if (sheetRows.at(sheet) == 1)
+                continue;
+            QCOMPARE(head.at(1).toArray().at(3).toInt(), reading % 101);
+            reading -= sheetRows.at(sheet) - 1;
+            QCOMPARE(info.value("last").toArray().at(3).toInt(), (reading + 1) % 101);
+        }
+        QCOMPARE(reading, -1);
+    }
+
+    // One export at a time: a second one is refused while the first runs,
+    // which still writes every row.
+    void secondExportIsRefused()
+    {
+        QVERIFY(fillReadings(20000, 1));
+        TableModelDevData model;
+        model.selectDate("2021-05-04", "2021-05-05");
+        QTemporaryDir dir;
+        QSignalSpy finished(model.exportJob(), &HistoryExportJob::finished);
+        QSignalSpy running(model.exportJob(), &HistoryExportJob::runningChanged);
+        QVERIFY(model.saveAs(QUrl::fromLocalFile(dir.filePath("first.xlsx"))));
+        QVERIFY(model.exportJob()->isRunning());
+        QCOMPARE(running.count(), 1);
+        QVERIFY(!model.saveAs(QUrl::fromLocalFile(dir.filePath("second.xlsx"))));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!model.exportJob()->isRunning());
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(model.exportJob()->progress(), 100);
+        QVERIFY(!QFile::exists(dir.filePath("second.xlsx")));
+        const QJsonArray sheets = XlsxReader::sheets(dir.filePath("first.xlsx"));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.at(0).toObject().value("rows").toInt(), 20001);
+    }
+
+    // When the program ends during an export, or the model goes away with its
+    // page, the export stops: the file at the path stays as it was and nothing
+    // is left beside it.
+    void exportStopsAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("the program quits") << true;
+        QTest::newRow("the model goes away") << false;
+    }
+
+    void exportStopsAtTheEnd()
+    {
+        QFETCH(bool, quit);
+        QVERIFY(fillReadings(300000, 1));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("readings.xlsx");
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier export");
+        }
+        auto model = std::make_unique<TableModelDevData>();
+        model->selectDate("2021-05-04", "2021-05-10");
+        QSignalSpy finished(model->exportJob(), &HistoryExportJob::finished);
+        QVERIFY(model->saveAs(QUrl::fromLocalFile(path)));
+        QTRY_VERIFY(model->exportJob()->progress() > 0);
+        if (quit) {
+            QSignalSpy running(model->exportJob(), &HistoryExportJob::runningChanged);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            qApp->exec(); // ends with aboutToQuit
+            QVERIFY(!model->exportJob()->isRunning());
+            QCOMPARE(running.count(), 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(finished.count(), 0);
+        }
+        model.reset();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"readings.xlsx"}));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("an earlier export"));
+    }
+
     void emptySearchGivesHeaderOnly()
     {
         TableModelDevData model;
         QTemporaryDir dir;
         const QString path = dir.filePath("readings.xlsx");
-        QVERIFY(model.saveAs(QUrl::fromLocalFile(path))); // never searched
+        QVERIFY(exportTo(model, QUrl::fromLocalFile(path))); // never searched
         XlsxReader::Workbook book = XlsxReader::read(path);
         QVERIFY2(book.ok, qPrintable(book.error));
         QCOMPARE(book.rowCount, 1);
@@ -366,10 +574,10 @@ private slots:
         // An earlier export at the path is replaced.
         insertReading("2021-05-04 12:00:00", 230, 230, 30, 50, 13.5, 25);
         model.selectDate("2021-05-04", "2021-05-04");
-        QVERIFY(model.saveAs(QUrl::fromLocalFile(path)));
+        QVERIFY(exportTo(model, QUrl::fromLocalFile(path)));
         QCOMPARE(XlsxReader::read(path).rowCount, 2);
         model.selectDate("2021-05-06", "2021-05-06");
-        QVERIFY(model.saveAs(QUrl::fromLocalFile(path)));
+        QVERIFY(exportTo(model, QUrl::fromLocalFile(path)));
         book = XlsxReader::read(path);
         QCOMPARE(book.rowCount, 1);
         QCOMPARE(book.widths.size(), 7);
@@ -380,7 +588,7 @@ private slots:
     {
         QTemporaryDir dir;
         TableModelAlarm model;
-        QVERIFY(model.saveAs(QUrl(QUrl::fromLocalFile(dir.path()).toString() + "/with%20space.xlsx")));
+        QVERIFY(exportTo(model, QUrl(QUrl::fromLocalFile(dir.path()).toString() + "/with%20space.xlsx")));
         QVERIFY(QFile::exists(dir.filePath("with space.xlsx")));
     }
 
@@ -402,7 +610,7 @@ private slots:
         TableModelDevData model;
         model.selectDate("2021-05-04", "2021-05-04");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(Workbook|not a local file)"));
-        QVERIFY(!model.saveAs(target));
+        QVERIFY(!exportTo(model, target));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"folder"}));
         QVERIFY(QDir(dir.filePath("folder")).isEmpty());

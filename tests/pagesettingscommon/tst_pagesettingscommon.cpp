@@ -1,6 +1,7 @@
 #include "common/dataroot.h"
 #include "common/strayfile.h"
 #include "common/testsupport.h"
+#include "common/filesizelimit.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
 #include "pagesettingscommon/pagesettingscommon.h"
@@ -29,6 +30,7 @@ private slots:
     void exportCodedPassword();
     void exportFailures_data();
     void exportFailures();
+    void exportOnFullDiskKeepsTheEarlierFile();
     void roundTripIntoFreshDataRoot();
     void exportIsNeverWiderThanOwnerOnly_data();
     void exportIsNeverWiderThanOwnerOnly();
@@ -271,6 +273,25 @@ void TestPageSettingsCommon::exportFailures()
     PageSettingsCommon page;
     QVERIFY(!page.settingsSaveAs(url));
     QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("missing"))));
+}
+
+// A full disk: the export fails and the file exported before stays whole,
+// with nothing left beside it.
+void TestPageSettingsCommon::exportOnFullDiskKeepsTheEarlierFile()
+{
+    const QString path = m_files.filePath(QStringLiteral("earlier.conf"));
+    PageSettingsCommon page;
+    QVERIFY(page.settingsSaveAs(QUrl::fromLocalFile(path)));
+    const QByteArray earlier = fileBytes(path);
+    Settings::instance()->setSettings(Settings::EMailServerAddress, QStringLiteral("smtp.example.org"));
+    {
+        FileSizeLimit full(earlier.size());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write .*/earlier.conf: ")));
+        QVERIFY(!page.settingsSaveAs(QUrl::fromLocalFile(path)));
+    }
+    QCOMPARE(fileBytes(path), earlier);
+    QCOMPARE(QDir(m_files.path()).entryList({QStringLiteral("earlier.conf*")}, QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("earlier.conf")}));
 }
 
 // Export here, import into a data root made just for it in another process,

@@ -175,6 +175,95 @@ private slots:
         QCOMPARE(X11WindowList::fromCompoundText(bytes), expected);
     }
 
+    // Where Xlib reads a text whole, the list reads it the same: every
+    // character of the sets both know, in each half they may stand in, every
+    // byte between two letters, and texts made to probe the edges.
+    void agreesWithXlib()
+    {
+        QVector<QByteArray> texts;
+        for (const char final : {'A', 'B', 'C', 'D'}) {
+            for (int row = 0x21; row <= 0x7e; ++row) {
+                for (int cell = 0x21; cell <= 0x7e; ++cell) {
+                    texts << QByteArray("\x1b$(") + final + char(row) + char(cell);
+                    texts << QByteArray("\x1b$)") + final + char(row | 0x80) + char(cell | 0x80);
+                }
+            }
+        }
+        for (const char final : {'B', 'J', 'I'}) {
+            for (int byte = 0x21; byte <= 0x7e; ++byte) {
+                texts << QByteArray("\x1b(") + final + char(byte);
+                texts << QByteArray("\x1b)") + final + char(byte | 0x80);
+            }
+        }
+        for (const char final : QByteArray("ABCDFGHLMTVY_bf")) {
+            for (int byte = 0xa0; byte <= 0xff; ++byte)
+                texts << QByteArray("\x1b-") + final + char(byte);
+        }
+        for (int byte = 0; byte <= 0xff; ++byte) {
+            if (byte != 0x1b && byte != 0x7f && (byte < 0x80 || byte > 0x9f))
+                texts << QByteArray("a") + char(byte) + "b";
+        }
+        texts << QByteArray("a\x1b%Gb\0c\x1b%@d", 11) << QByteArray("\x1b%Gx\x1b(Jy\\\x1b%@\\")
+              << QByteArray("\x1b%Gx\xff\xc3\x1b%@z") << QByteArray("\x1b%G\xe2\x98\x83") << QByteArray("a\x1b%@b")
+              << QByteArray("\x9b\x31]ab\x9b]") << QByteArray("a\x9b\x32]b") << QByteArray("\x1b%/1\x80\x89""big5-0\x02\xa4\xa4")
+              << QByteArray("a\x1b%/2\x80\x8diso10646-1\x02\x26\x03""b") << QByteArray("\x1b$)A\xd6\xd0\x1b(J\\\x1b)I\xb1 \xce\xc4")
+              << QByteArray("\x1b-L\xbf \x1b-A\xbf") << QByteArray("\x1b$(B\x46\x7c\x4b") << QByteArray("\x1b$)C\xc7")
+              << QByteArray("\x1b$(A\x21\x24\x30\x21\x21\x2a\x30\x22");
+
+        QProcess xlib;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_server.display());
+        xlib.setProcessEnvironment(env);
+        xlib.start(QStringLiteral(COMPOUND_TEXT_REFERENCE), QStringList());
+        QVERIFY2(xlib.waitForStarted(5000), qPrintable(xlib.errorString()));
+        for (const QByteArray &text : qAsConst(texts))
+            xlib.write(text.toHex() + '\n');
+        xlib.closeWriteChannel();
+        QVERIFY(xlib.waitForFinished(60000));
+        QVERIFY2(xlib.exitCode() == 0, xlib.readAllStandardError().constData());
+        const QList<QByteArray> answers = xlib.readAllStandardOutput().split('\n');
+        QCOMPARE(answers.size(), texts.size() + 1);
+
+        QStringList differences;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QList<QByteArray> answer = answers.at(i).split(' ');
+            if (answer.value(0) != "0")
+                continue; // Xlib could not read all of it
+            // Xlib gives the strings between NUL bytes as a list.
+            const QByteArray expected = QByteArray::fromHex(answer.value(1));
+            const QByteArray seen = X11WindowList::fromCompoundText(texts.at(i)).toUtf8();
+            if (seen != expected)
+                differences << QStringLiteral("%1: Xlib %2, here %3")
+                                   .arg(QString::fromLatin1(texts.at(i).toHex(' ')),
+                                        QString::fromLatin1(expected.toHex(' ')), QString::fromLatin1(seen.toHex(' ')));
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    // Escape sequences, whole, cut short or stray, and C1 bytes leave no
+    // control character of theirs in the text (Xlib passes some through).
+    void leavesNoControlsOfSequences_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ESC at the end") << QByteArray("ab\x1b") << QStringLiteral("ab");
+        QTest::newRow("cut designation") << QByteArray("ab\x1b$(") << QStringLiteral("ab");
+        QTest::newRow("ESC in a UTF-8 segment") << QByteArray("\x1b%Gx\x1b\xc3\xbc\x1b%@z") << QStringLiteral("x\u00fcz");
+        QTest::newRow("ESC before a control") << QByteArray("a\x1b\nb") << QStringLiteral("a\nb");
+        QTest::newRow("ESC ESC") << QByteArray("\x1b\x1b(Jx") << QStringLiteral("x");
+        QTest::newRow("ESC DEL") << QByteArray("a\x1b\x7f") << QStringLiteral("a");
+        QTest::newRow("C1 bytes") << QByteArray("a\x80\x85\x9f""b") << QStringLiteral("ab");
+        QTest::newRow("CSI at the end") << QByteArray("a\x9b") << QStringLiteral("a");
+        QTest::newRow("extended segment cut short") << QByteArray("a\x1b%/1\x80\x90xy") << QStringLiteral("a\ufffd");
+        QTest::newRow("unknown named encoding") << QByteArray("\x1b%/1\x80\x85x\x02""ab") << QStringLiteral("\ufffd");
+    }
+    void leavesNoControlsOfSequences()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(X11WindowList::fromCompoundText(bytes), expected);
+    }
+
     void readsLongTitlesFarEnough()
     {
         X11TestWindows x(m_server.display());

@@ -152,9 +152,14 @@ Item {
             mouseClick(page.btnDate)
             verify(page.tableModelAlarm.rowCount() > 0)
 
+            // The export runs beside the page, under the busy indicator, and
+            // the print button rests until it has ended.
             page.exportTo(dataRoot + "/alarms%20export.xlsx")
-            verify(!page.busyInd.running)
+            verify(page.busyInd.running)
+            verify(!page.btnPrint.enabled)
             tryCompare(page.msgDialog, "opened", true)
+            verify(!page.busyInd.running)
+            verify(page.btnPrint.enabled)
             compare(page.msgDialog.textMsg, "Operation finished!")
             compare(page.msgDialog.imageType, GlobalDataDef.MsgDialogInformation)
             page.msgDialog.close()

@@ -2,13 +2,29 @@ import QtQuick 2.12
 import QtTest 1.2
 
 // The history pages over stored rows and files: readings narrowed to a range
-// of days and exported, self-tests with their sample curves, and the
-// closed-windows record. The pages go into the item
-// around the test case (which is not drawn), so that they can be clicked.
+// of days and exported, a year of readings over two worksheets, self-tests
+// with their sample curves, and the closed-windows record. The pages go into
+// the item around the test case (which is not drawn), so that they can be
+// clicked.
 Item {
     id: container
     width: 972
     height: 564
+
+    // Fires on the GUI thread every 20 ms; counts while the watched page's
+    // busy indicator turns.
+    Timer {
+        id: heartbeat
+        property var page: null
+        property int beatsWhileBusy: 0
+        interval: 20
+        repeat: true
+        running: page !== null
+        onTriggered: {
+            if (page.busyInd.running)
+                ++beatsWhileBusy
+        }
+    }
 
     TestCase {
         id: testCase
@@ -17,6 +33,18 @@ Item {
 
         function init() {
             historyData.clearTables()
+        }
+
+        function cleanup() {
+            heartbeat.page = null
+            historyData.stopLink()
+        }
+
+        // "yyyy-MM-dd hh:mm:ss" of a time in milliseconds, read as UTC (which
+        // has no daylight saving to skip or repeat an hour).
+        function timeText(ms) {
+            var iso = new Date(ms).toISOString()
+            return iso.slice(0, 10) + " " + iso.slice(11, 19)
         }
 
         function createPage() {
@@ -109,6 +137,96 @@ Item {
                               "Battery voltage(V)", "Temperature(\u2103)"])
             compare(rows[1], ["2021-05-04 13:03:11", "230.0", "220.0", "100", "50.0", "13.60", "-4.0"])
             compare(rows[2], ["2021-05-04 13:02:11", "230.0", "220.0", "37", "50.0", "13.60", "24.0"])
+        }
+
+        // A year at a one-second save cycle: 1,100,000 readings, more than a
+        // worksheet's 1,048,576 rows. The searched page holds no lock on the
+        // database; the export runs beside the window, the UPS link and the
+        // other program's inserts, and continues on a second worksheet.
+        function test_yearOfReadings() {
+            var readings = 1100000
+            var now = new Date()
+            // Reading i at first + i seconds; the last one a week ago, so the
+            // link's readings of today stay out of the range.
+            var first = Date.UTC(now.getFullYear(), now.getMonth(), now.getDate() - 20)
+            var firstDay = timeText(first).slice(0, 10)
+            var lastDay = timeText(first + 13 * 86400000).slice(0, 10)
+            function reading(i) {
+                return [timeText(first + i * 1000), (200 + (i % 400) / 10).toFixed(1), "230.0", String(i % 101),
+                        "50.0", "13.50", "25.0"]
+            }
+            function values(row) {
+                return row.map(function (value) { return String(value) })
+            }
+
+            verify(historyData.startLink())
+            verify(historyData.fillReadings(firstDay, readings))
+            var page = createPage()
+            var table = tabItem(page, 0).tableView
+            var model = page.tableModelDevData
+            search(page, 0, firstDay, lastDay)
+            compare(model.data(model.index(0, 0), 257), reading(readings - 1)[0])
+            // Scrolling down reads further pages.
+            var shown = model.rowCount()
+            table.positionViewAtRow(shown - 1, ListView.End)
+            tryVerify(function () { return model.rowCount() > shown })
+
+            // Between the user's actions the page leaves the database to writers.
+            compare(historyData.otherProgramInsert(), "")
+
+            var url = historyData.exportUrl("year.xlsx")
+            var polls = historyData.linkPolls()
+            var saved = historyData.readingsToday()
+            heartbeat.page = page
+            page.exportTo(url)
+            verify(page.busyInd.running)
+            verify(!page.btnPrint.enabled)
+            // While the export runs, the window keeps its pace, the link polls
+            // and stores readings, the other program stores its own, and the
+            // share done shows below the busy indicator.
+            var seen = { beats: false, polls: false, saves: false, insert: "not tried", progress: false }
+            tryVerify(function () {
+                if (!page.busyInd.running)
+                    return true
+                seen.beats = heartbeat.beatsWhileBusy >= 20
+                seen.polls = historyData.linkPolls() >= polls + 5
+                seen.saves = historyData.readingsToday() >= saved + 2
+                if (seen.insert === "not tried")
+                    seen.insert = historyData.otherProgramInsert()
+                var percent = parseInt(page.textProgress.text)
+                seen.progress = page.textProgress.visible && percent > 0 && percent < 100
+                return seen.beats && seen.polls && seen.saves && seen.insert === "" && seen.progress
+            }, 60000)
+            verify(page.busyInd.running, "the export ended before the window was seen at work: "
+                   + JSON.stringify(seen))
+
+            tryCompare(page.msgDialog, "opened", true, 120000)
+            compare(page.msgDialog.textMsg, "Operation finished!")
+            verify(!page.busyInd.running)
+            verify(page.btnPrint.enabled)
+            page.msgDialog.close()
+
+            // Newest first: the first sheet holds the newest 1,048,575, the
+            // second the rest, each below the same header.
+            var headers = ["Date", "Input Voltage(V)", "Output Voltage(V)", "UPS Load(%)", "Input Frequency(Hz)",
+                           "Battery voltage(V)", "Temperature(\u2103)"]
+            var perSheet = 1048575
+            var sheets = historyData.workbookSheets(url)
+            compare(sheets.length, 2)
+            compare(sheets[0].name, "Sheet1")
+            compare(sheets[0].rows, perSheet + 1)
+            compare(sheets[0].rowCount, perSheet + 1)
+            compare(values(sheets[0].head[0]), headers)
+            compare(values(sheets[0].head[1]), reading(readings - 1))
+            compare(sheets[0].lastRow, perSheet + 1)
+            compare(values(sheets[0].last), reading(readings - perSheet))
+            compare(sheets[1].name, "Sheet2")
+            compare(sheets[1].rows, readings - perSheet + 1)
+            compare(sheets[1].rowCount, readings - perSheet + 1)
+            compare(values(sheets[1].head[0]), headers)
+            compare(values(sheets[1].head[1]), reading(readings - perSheet - 1))
+            compare(sheets[1].lastRow, readings - perSheet + 1)
+            compare(values(sheets[1].last), reading(0))
         }
 
         function test_selfTests() {

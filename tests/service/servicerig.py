@@ -227,6 +227,8 @@ class ServiceRoot:
         self.output = os.path.join(self.dir, "service.out")
         self.proc = None
         self.extra_env = {}
+        # Runs before the program, e.g. nsenter into a mount namespace.
+        self.launcher = []
 
     def env(self):
         # TOLVANE_SERVICE_RUNTIME_DIR: the lock and the control socket in a
@@ -239,8 +241,8 @@ class ServiceRoot:
 
     def start(self, *args):
         with open(self.output, "ab") as out:
-            self.proc = subprocess.Popen([self.program] + list(args or ["-e"]), cwd=self.dir, env=self.env(),
-                                         stdout=out, stderr=subprocess.STDOUT)
+            self.proc = subprocess.Popen(self.launcher + [self.program] + list(args or ["-e"]), cwd=self.dir,
+                                         env=self.env(), stdout=out, stderr=subprocess.STDOUT)
         return self.proc
 
     def holds(self, device):

@@ -1,4 +1,5 @@
 #include "common/fakeplatform.h"
+#include "common/filesizelimit.h"
 #include "common/testsupport.h"
 #include "common/x11testwindows.h"
 #include "common/xvfbserver.h"
@@ -130,9 +131,34 @@ private slots:
         windows.windows = {{"App", "one"}};
         const QString path = TestSupport::dataRoot() + "/missing/shutdown.log";
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^The open windows could not be recorded in \".*/missing/shutdown.log\""));
+                             QRegularExpression("^Writing the record of the open windows failed: .*/missing/shutdown.log: "));
         QVERIFY(!WindowRecord::save(path));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A full disk: the record cannot be written, and the one before stays
+    // whole. The first failure is logged, the next one not, and the first
+    // record written again says so.
+    void fullDiskKeepsTheOldRecord()
+    {
+        FakeWindowList windows;
+        windows.windows = {{"App", "one"}};
+        QVERIFY(WindowRecord::save(recordPath()));
+        const QByteArray before = readWhole(recordPath());
+        windows.windows = {{"App", "one"}, {"Other", "a longer title than the record before had"}};
+        {
+            FileSizeLimit full(before.size());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Writing the record of the open windows failed: "
+                                                                  ".*/shutdown.log: File too large \\(further"));
+            QVERIFY(!WindowRecord::save(recordPath()));
+            QVERIFY(!WindowRecord::save(recordPath()));
+        }
+        QCOMPARE(readWhole(recordPath()), before);
+        QCOMPARE(QDir(TestSupport::dataRoot() + "/data").entryList({"*shutdown*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"shutdown.log"}));
+        QTest::ignoreMessage(QtInfoMsg, "Writing the record of the open windows works again, after 2 failed attempt(s)");
+        QVERIFY(WindowRecord::save(recordPath()));
+        QVERIFY(readWhole(recordPath()).contains("a longer title"));
     }
 
     void cutKeepsSurrogatePairsWhole_data()

@@ -1,3 +1,4 @@
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "settings/settings.h"
 
@@ -145,6 +146,111 @@ private slots:
         QCOMPARE(file.value("foreign/key").toString(), QStringLiteral("kept"));
         QCOMPARE(file.allKeys().size(), 29 + 1);
         QCOMPARE(Settings::instance()->getSettings(Settings::UpsDataSaveCycle).toInt(), 0);
+    }
+
+    // A value that QSettings would read with QDataStream unsafely, under any
+    // key and in any form of writing it, is taken as missing: it leaves the
+    // file, a key of the table gets its default in its place, and one log
+    // line names it. The file's other values stay as they were.
+    void unreadableValuesAreTakenAsMissing_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");  // lines after "[ups]\nbaudRate=9600\n"
+        QTest::addColumn<QStringList>("keys");    // the keys named in the log
+        const QStringList saveCycle{"ups/saveCycle"};
+        // A list of byte arrays that claims 811 million items (std::bad_alloc).
+        const QByteArray list = "@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)";
+        QTest::newRow("list of byte arrays") << "saveCycle=" + list + "\n" << saveCycle;
+        QTest::newRow("list of values") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n") << saveCycle;
+        QTest::newRow("list of texts") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n") << saveCycle;
+        QTest::newRow("map") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\n") << saveCycle;
+        QTest::newRow("picture") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\x1)\n") << saveCycle;
+        QTest::newRow("user type") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4QFoo\\0)\n") << saveCycle;
+        QTest::newRow("no type") << QByteArray("saveCycle=@Variant(\\0\\0)\n") << saveCycle;
+        QTest::newRow("date-time in a named zone")
+            << QByteArray("saveCycle=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\0\\0\\0\\0\\0\\x3\\0\\0\\0\\bEtc/UTC)\n") << saveCycle;
+        QTest::newRow("'@' escaped in hex") << "saveCycle=\\x40" + list.mid(1) + "\n" << saveCycle;
+        QTest::newRow("'@' escaped in octal") << "saveCycle=\\100" + list.mid(1) + "\n" << saveCycle;
+        QTest::newRow("quoted, with blanks") << "saveCycle= \"" + list + "\" \n" << saveCycle;
+        QTest::newRow("item of a list") << "saveCycle=a, " + list + "\n" << saveCycle;
+        QTest::newRow("key escaped") << "save%43ycle=" + list + "\n" << saveCycle;
+        QTest::newRow("twice") << "saveCycle=" + list + "\nsaveCycle=" + list + "\n" << saveCycle;
+        QTest::newRow("key outside the table") << "[foreign]\nkey=" + list + "\n" << QStringList{"foreign/key"};
+        QTest::newRow("before any section") << "x=1\n[General]\nfree=" + list + "\n"
+                                            << QStringList{"free"};
+        QTest::newRow("two keys") << "comPort=" + list + "\n[shutdown]\nexecFile=" + list + "\n"
+                                  << QStringList{"ups/comPort", "shutdown/execFile"};
+        QTest::newRow("plain values") << QByteArray("commType=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)\n"
+                                                    "saveCycle=\"@Variant(\\0\\0\\0\\x31\"\n"
+                                                    "[shutdown]\nexecFile=@@Variant(kept)\n")
+                                      << QStringList();
+    }
+    void unreadableValuesAreTakenAsMissing()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QStringList, keys);
+        writeConfig("[ups]\nbaudRate=9600\n" + damaged);
+        MessageCatcher log;
+        Settings *settings = Settings::instance();
+        settings->init();
+
+        QStringList named;
+        for (const QString &line : log.texts()) {
+            if (line.contains(" cannot be read; it is taken as missing"))
+                named << line.section(QLatin1Char(' '), 3, 3);
+        }
+        QCOMPARE(named, keys);
+        QCOMPARE(settings->getSettings(Settings::UpsBaudRate).toInt(), 9600);
+        QSettings file(configPath(), QSettings::IniFormat);
+        if (keys.isEmpty()) {
+            QCOMPARE(file.value("ups/commType").toInt(), 1);
+            QCOMPARE(file.value("shutdown/execFile").toString(), QStringLiteral("@Variant(kept)"));
+            return;
+        }
+        QCOMPARE(settings->getSettings(Settings::UpsDataSaveCycle).toInt(), 60);
+        QCOMPARE(settings->getSettings(Settings::UpsComPort).toString(), QString());
+        QCOMPARE(settings->getSettings(Settings::ShutdownExecFile).toString(), QString());
+        QCOMPARE(file.allKeys().size(), 29 + (damaged.startsWith("x=1") ? 1 : 0));
+        QVERIFY(!QFile(configPath()).open(QIODevice::ReadOnly) || !configLines().join('\n').contains("Variant"));
+
+        // A second start finds nothing more to say.
+        MessageCatcher again;
+        settings->init();
+        QVERIFY2(again.texts().isEmpty(), qPrintable(again.texts().join('\n')));
+    }
+
+    // The file is damaged while the program runs (a hand edit): the next
+    // write leaves the value out and names it once; the store goes on.
+    void damagedWhileRunning()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        {
+            QFile file(configPath());
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("[extra]\nbad=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n");
+        }
+        MessageCatcher log;
+        settings->setSettings(Settings::UpsBaudRate, 4800);
+        settings->setSettings(Settings::UpsDataSaveCycle, 5);
+        QCOMPARE(log.texts().filter(" cannot be read; it is taken as missing").size(), 1);
+        QVERIFY(log.contains(QtWarningMsg, "The value of extra/bad in "));
+        QSettings file(configPath(), QSettings::IniFormat);
+        QCOMPARE(file.value("ups/baudRate").toInt(), 4800);
+        QCOMPARE(file.value("ups/saveCycle").toInt(), 5);
+        QVERIFY(!file.contains("extra/bad"));
+        QCOMPARE(fileMode(configPath()), 0600);
+    }
+
+    // A file far larger than settings take is not read at all.
+    void oversizedFile()
+    {
+        QByteArray text = "[ups]\nbaudRate=9600\n[filler]\n";
+        text += QByteArray(17 * 1024 * 1024, ';');
+        writeConfig(text);
+        MessageCatcher log;
+        Settings::instance()->init();
+        QVERIFY(log.contains(QtWarningMsg, "far more than settings take; all its values are taken as missing"));
+        QCOMPARE(configLines(), kDefaultLines);
     }
 
     void unknownTypesAndNames()

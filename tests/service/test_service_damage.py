@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""tolvanesvc -e on bad days: a settings value that QSettings cannot read (in
+a file it may rewrite, and in one on a read-only folder) and a data folder on
+a full disk. It starts, watches the simulated UPS and says what went wrong in
+one line where it starts and one where it ends."""
+import errno
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from servicerig import PYTHON, LogindBus, ServiceRoot, Ups, wait_for, write_config
+
+PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
+
+# A list of byte arrays that claims 811 million items: reading it throws
+# std::bad_alloc inside QSettings.
+DAMAGED = "saveCycle=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n"
+OLD_RECORD = '{\n    "Editor": [\n        "notes.txt"\n    ]\n}\n'
+
+
+class PrivateMounts:
+    """A mount namespace of its own, held by a sleeping process, with the
+    given shell commands run in it first; programs join it with launcher."""
+
+    def __init__(self, commands):
+        self.holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                        "%s && echo ready && exec sleep 600" % commands],
+                                       stdout=subprocess.PIPE, text=True)
+        self.ready = self.holder.stdout.readline().strip() == "ready"
+        self.launcher = ["nsenter", "--target", str(self.holder.pid), "--mount", "--"]
+
+    def path(self, path):
+        """path as the processes in the namespace see it (for plain file
+        access: SQLite resolves the link to the namespace's root)."""
+        return "/proc/%d/root%s" % (self.holder.pid, path)
+
+    def query(self, database, sql, args=()):
+        """The rows of sql on the database, read in the namespace (None on
+        failure)."""
+        code = ("import json, sqlite3, sys; db = sqlite3.connect(sys.argv[1], timeout=5); "
+                "print(json.dumps(db.execute(sys.argv[2], json.loads(sys.argv[3])).fetchall()))")
+        run = subprocess.run(self.launcher + [PYTHON, "-c", code, database, sql, json.dumps(list(args))],
+                             capture_output=True, text=True, timeout=20)
+        return json.loads(run.stdout) if run.returncode == 0 else None
+
+    def end(self):
+        self.holder.kill()
+        self.holder.wait()
+        self.holder.stdout.close()
+
+
+class Damage(unittest.TestCase):
+    def setUp(self):
+        self.cleanups = []
+        self.root = ServiceRoot(PROGRAM)
+        self.cleanups.append(self.root.remove)
+        self.ups = Ups(self.root.dir)
+        self.cleanups.append(self.ups.stop)
+
+    def tearDown(self):
+        for cleanup in reversed(self.cleanups):
+            cleanup()
+
+    def polls(self, seconds=8.0):
+        """The service holds the UPS's port and goes on polling it."""
+        since = time.monotonic()
+        return wait_for(lambda: self.root.holds(self.ups.device) and self.ups.commands(since).count("Q1") >= 2,
+                        seconds)
+
+    def write_damaged_config(self):
+        write_config(self.root.config, {"ups": {"commType": 1, "comPort": self.ups.link, "baudRate": 2400}})
+        with open(self.root.config, "a") as f:
+            f.write(DAMAGED)
+
+    def private_mounts(self, commands):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: mounts in a mount namespace of its own")
+        mounts = PrivateMounts(commands)
+        self.cleanups.append(mounts.end)
+        if not mounts.ready:
+            self.skipTest("no mount namespace can be made here")
+        self.root.launcher = mounts.launcher
+        return mounts
+
+    def test_unreadable_value_is_taken_as_missing(self):
+        self.write_damaged_config()
+        self.root.start()
+        self.assertTrue(self.polls(), self.root.read_output())
+        output = self.root.read_output()
+        self.assertEqual(output.count("The value of ups/saveCycle in %s cannot be read" % self.root.config), 1, output)
+        with open(self.root.config) as f:
+            config = f.read()
+        self.assertIn("saveCycle=60\n", config)
+        self.assertNotIn("@Variant", config)
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, output)
+
+    def test_unreadable_value_in_a_read_only_folder(self):
+        self.write_damaged_config()
+        cfg = os.path.join(self.root.dir, "cfg")
+        self.private_mounts("mount --bind %s %s && mount -o remount,bind,ro %s" % (cfg, cfg, cfg))
+        with open(self.root.config, "rb") as f:
+            before = f.read()
+        self.root.start()
+        self.assertTrue(self.polls(), self.root.read_output())
+        output = self.root.read_output()
+        self.assertEqual(output.count("The value of ups/saveCycle in %s cannot be read" % self.root.config), 1, output)
+        self.assertIn("the settings of this run are not kept", output)
+        with open(self.root.config, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, output)
+
+    def test_full_data_folder(self):
+        data = os.path.join(self.root.dir, "data")
+        mounts = self.private_mounts("mount -t tmpfs -o size=1m,mode=0700 tmpfs %s && mkdir %s/self_test" % (data, data))
+        logind = LogindBus(self.root.dir)
+        self.cleanups.append(logind.stop)
+        self.root.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = logind.address
+        self.root.query = lambda sql, args=(): mounts.query(self.root.db, sql, args)
+        record = mounts.path(os.path.join(data, "shutdown.log"))
+        with open(record, "w") as f:
+            f.write(OLD_RECORD)
+
+        # 30 % capacity below a 50 % threshold: a mains failure powers off
+        # after ten seconds, the open windows recorded first.
+        self.ups.set(status="00000000", bp=300)
+        write_config(self.root.config, {
+            "ups": {"commType": 1, "comPort": self.ups.link, "baudRate": 2400, "saveCycle": 1},
+            "shutdown": {"enable": True, "mainFaultTime": 1, "battLowTime": 1, "mainFaultCapacity": 50,
+                         "osOff": True},
+        })
+        self.root.start()
+        self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 2, 10), self.root.read_output())
+
+        # The disk fills up.
+        with open(mounts.path(os.path.join(data, "filler")), "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError as error:
+                self.assertEqual(error.errno, errno.ENOSPC)
+        stored = self.root.count("device_data")
+        failed = "Writing readings to the database failed: "
+        self.assertTrue(wait_for(lambda: failed in self.root.read_output(), 5), self.root.read_output())
+        self.assertTrue(self.polls(), self.root.read_output())
+
+        self.ups.set(status="10000000")
+        self.assertTrue(wait_for(lambda: logind.calls().count("PowerOff False") == 1, 25), self.root.read_output())
+        output = self.root.read_output()
+        self.assertEqual(output.count(failed), 1, output)
+        self.assertEqual(output.count("Writing alarms to the database failed: "), 1, output)
+        self.assertEqual(output.count("Writing the record of the open windows failed: "), 1, output)
+        self.assertEqual(self.root.count("device_data"), stored)
+        with open(record) as f:
+            self.assertEqual(f.read(), OLD_RECORD)
+        self.assertEqual([name for name in os.listdir(mounts.path(data)) if "shutdown" in name], ["shutdown.log"])
+
+        # Room again: readings are stored again, and the log says so.
+        os.remove(mounts.path(os.path.join(data, "filler")))
+        self.assertTrue(wait_for(lambda: "Writing readings to the database works again" in self.root.read_output(), 5),
+                        self.root.read_output())
+        self.assertTrue(wait_for(lambda: self.root.count("device_data") > stored, 5))
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
