@@ -35,8 +35,8 @@ const int kMessageTimeoutMs = 5000;
 void createDataDirectories()
 {
     const QString root = Settings::instance()->dataPath();
-    for (const char *folder : {"/log", "/cfg", "/data", "/data/self_test", "/log/output"}) {
-        const QString path = root + QLatin1String(folder);
+    for (const QString &folder : Settings::dataFolders()) {
+        const QString path = root + folder;
         if (!QDir(path).exists())
             QDir().mkpath(path);
     }

@@ -73,4 +73,21 @@ bool make(const QString &path, QString *problem)
     return problem->isEmpty();
 }
 
+int openOwnFile(const QString &path, QString *problem)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat status;
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            break;
+    }
+    *problem = qt_error_string(errno);
+    return -1;
+}
+
 } // namespace OwnFolder

@@ -17,4 +17,10 @@ bool isOwn(const QString &path, QString *problem);
 // others may read or write is then made the account's alone.
 bool make(const QString &path, QString *problem);
 
+// Opens (making it when missing) the file path in such a folder as a regular
+// file of the account's own, for reading and writing: anything else found
+// under its name (a link, a folder, a file of another account) is removed,
+// never followed. The descriptor (close-on-exec), or -1 with the reason.
+int openOwnFile(const QString &path, QString *problem);
+
 } // namespace OwnFolder

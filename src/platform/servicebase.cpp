@@ -1,6 +1,8 @@
 #include "platform/servicebase.h"
 
 #include "log/logcategories.h"
+#include "platform/ownfolder.h"
+#include "platform/pathtrust.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -8,10 +10,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSocketNotifier>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +101,90 @@ QString specifiersEscaped(const QString &text)
     return escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
 }
 
-enum class Request { Terminate, Command };
+// The lock that keeps a second service of one account from starting: an
+// flock on a file of the account's own, which the kernel lets go when the
+// process ends, however it ends, so a lock left by a service that died is
+// simply taken over. Whatever else lies at the lock's name is removed, never
+// followed (OwnFolder::openOwnFile).
+class RunLock
+{
+public:
+    enum class Result { Taken, Held, Failed };
+
+    RunLock() = default;
+    RunLock(const RunLock &) = delete;
+    RunLock &operator=(const RunLock &) = delete;
+    ~RunLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    Result take(const QString &path, QString *problem)
+    {
+        m_fd = OwnFolder::openOwnFile(path, problem);
+        if (m_fd < 0)
+            return Result::Failed;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return Result::Taken;
+        if (errno == EWOULDBLOCK)
+            return Result::Held;
+        *problem = qt_error_string(errno);
+        return Result::Failed;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Writes text to path through a new file beside it and a rename: whatever lay
+// at path, a link among them, is replaced, never written through.
+bool replaceFile(const QString &path, const QByteArray &text, mode_t mode, QString *problem)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *problem = qt_error_string(errno);
+        return false;
+    }
+    bool written = ::fchmod(fd, mode) == 0;
+    for (qint64 done = 0; written && done < text.size();) {
+        const ssize_t step = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        written = step > 0 || (step < 0 && errno == EINTR);
+        done += qMax<ssize_t>(step, 0);
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    *problem = qt_error_string(errno);
+    ::unlink(temporary.constData());
+    return false;
+}
+
+// A request on the control socket is a QDataStream text, as sendRequest()
+// writes it: its length in bytes (32 bits, big-endian; all ones for a null
+// text), then that many bytes of UTF-16. Requests are a few words long.
+constexpr quint32 MaxRequestBytes = 1024;
+constexpr quint32 NullText = 0xffffffff;
+
+enum class Framing { Incomplete, Complete, Malformed };
+
+// Takes the next whole request from the socket into *request.
+Framing takeRequest(QLocalSocket *socket, QString *request)
+{
+    const QByteArray head = socket->peek(sizeof(quint32));
+    if (head.size() < int(sizeof(quint32)))
+        return Framing::Incomplete;
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    if (length != NullText && (length % 2 != 0 || length > MaxRequestBytes))
+        return Framing::Malformed;
+    if (length != NullText && socket->bytesAvailable() < qint64(sizeof(quint32)) + length)
+        return Framing::Incomplete;
+    QDataStream in(socket);
+    in >> *request;
+    return in.status() == QDataStream::Ok ? Framing::Complete : Framing::Malformed;
+}
 
 void print(const QString &text)
 {
@@ -132,23 +217,37 @@ public:
     }
     // The folder of the lock file and the control socket: one fixed place
     // for each account, whatever the caller's environment holds, so that every
-    // invocation of one account finds the running service. Root's is a folder
-    // of its own below /run, another account's a folder named after its uid
-    // below /tmp. TOLVANE_SERVICE_RUNTIME_DIR names another folder (tests run
-    // several services side by side with it).
+    // invocation of one account finds the running service, and one that no
+    // other account can make first. That is /run/<name>: root's, or the
+    // account's when the service's unit made it for the account
+    // (RuntimeDirectory=; it outlives the account's logins and logouts). An
+    // account that has no such folder keeps them in its own /run/user/<uid>,
+    // which lasts while it is logged in. TOLVANE_SERVICE_RUNTIME_DIR names
+    // another folder (tests run several services side by side with it).
     QString runtimeFolder() const
     {
         const QByteArray chosen = qgetenv("TOLVANE_SERVICE_RUNTIME_DIR");
         if (!chosen.isEmpty())
             return QFile::decodeName(chosen);
-        if (::geteuid() == 0)
-            return QStringLiteral("/run/") + baseName();
-        return QStringLiteral("/tmp/") + baseName() + QLatin1Char('-') + QString::number(::geteuid());
+        const QString shared = sharedRuntimeFolder();
+        if (::geteuid() == 0 || isOwnFolder(shared))
+            return shared;
+        const QString session = QStringLiteral("/run/user/%1").arg(::geteuid());
+        return isOwnFolder(session) ? session + QLatin1Char('/') + baseName() : shared;
+    }
+    QString sharedRuntimeFolder() const { return QStringLiteral("/run/") + baseName(); }
+    static bool isOwnFolder(const QString &folder)
+    {
+        QString problem;
+        return OwnFolder::isOwn(folder, &problem);
     }
     // Whether the folder is this account's own and private (made when create
     // is set and it is missing; group and other rights are taken away from an
     // own folder); otherwise false with the reason.
-    bool ownRuntimeFolder(bool create, QString *problem) const;
+    bool ownRuntimeFolder(bool create, QString *problem) const
+    {
+        return create ? OwnFolder::make(runtimeFolder(), problem) : OwnFolder::isOwn(runtimeFolder(), problem);
+    }
     QString socketPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".sock"); }
     QString lockPath() const { return runtimeFolder() + QLatin1Char('/') + baseName() + QStringLiteral(".lock"); }
     bool isRunning() const
@@ -162,36 +261,6 @@ public:
     }
     bool sendRequest(const QString &request) const;
 };
-
-bool ServiceBasePrivate::ownRuntimeFolder(bool create, QString *problem) const
-{
-    const QString folder = runtimeFolder();
-    const QByteArray name = QFile::encodeName(folder);
-    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        *problem = qt_error_string(errno);
-        return false;
-    }
-    struct stat status;
-    if (::lstat(name.constData(), &status) != 0) {
-        *problem = qt_error_string(errno);
-        return false;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        *problem = QStringLiteral("it is not a folder");
-        return false;
-    }
-    if (status.st_uid != ::geteuid()) {
-        *problem = QStringLiteral("it belongs to another user");
-        return false;
-    }
-    // By path: no other user can swap an own folder in /run or in the sticky
-    // /tmp in between.
-    if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-        *problem = QStringLiteral("its rights cannot be taken from other users: ") + qt_error_string(errno);
-        return false;
-    }
-    return true;
-}
 
 bool ServiceBasePrivate::sendRequest(const QString &request) const
 {
@@ -231,6 +300,7 @@ QString ServiceBase::serviceName() const { return d->name; }
 void ServiceBase::setServiceDescription(const QString &description) { d->description = description; }
 QString ServiceBase::serviceDescription() const { return d->description; }
 void ServiceBase::processCommand(int) {}
+QString ServiceBase::startProblem() { return QString(); }
 
 QString ServiceBase::unitFileName() const
 {
@@ -252,8 +322,19 @@ QString ServiceBase::unitText(const QString &programPath, const QString &account
                        .arg(specifiersEscaped(d->description.isEmpty() ? d->name : d->description));
     text += QStringLiteral("ExecStart=\"%1\"\n").arg(specifiersEscaped(programPath));
     text += QStringLiteral("WorkingDirectory=%1\n").arg(specifiersEscaped(QFileInfo(programPath).absolutePath()));
+    const passwd *entry = account.isEmpty() ? nullptr : ::getpwnam(account.toLocal8Bit().constData());
     if (!account.isEmpty())
         text += QStringLiteral("User=%1\n").arg(specifiersEscaped(account));
+    // Under an account: the serial ports, which belong to the group dialout.
+    if (entry && entry->pw_uid != 0)
+        text += QStringLiteral("SupplementaryGroups=dialout\n");
+    // The folder of the lock and the control socket, made by systemd in /run,
+    // where no other account can make it first, and given to the account.
+    // It is kept when the service stops: a second start that is refused
+    // because the service already runs (by hand, with -e) must not take the
+    // running service's socket with it.
+    text += QStringLiteral("RuntimeDirectory=%1\nRuntimeDirectoryMode=0700\nRuntimeDirectoryPreserve=yes\n")
+                .arg(d->baseName());
     // A protection service that dies comes back.
     text += QStringLiteral("KillSignal=SIGTERM\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n");
     return text;
@@ -269,16 +350,32 @@ int ServiceBase::exec()
 
     if (sw.isEmpty() || is("-e", "-exec")) {
         QCoreApplication app(d->argc, d->argv);
-        QString problem;
-        if (!d->ownRuntimeFolder(true, &problem)) {
-            printError(QStringLiteral("The service %1 cannot keep its lock and control socket in %2: %3\n")
-                           .arg(d->name, d->runtimeFolder(), problem));
+        const QString refusal = startProblem();
+        if (!refusal.isEmpty()) {
+            printError(refusal + QLatin1Char('\n'));
             return -1;
         }
-        QLockFile lock(d->lockPath());
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) {
+        QString problem;
+        if (!d->ownRuntimeFolder(true, &problem)) {
+            // Only root can make a folder in /run: the unit makes it for its account.
+            const bool unitsFolder = ::geteuid() != 0 && d->runtimeFolder() == d->sharedRuntimeFolder();
+            printError(QStringLiteral("The service %1 cannot keep its lock and control socket in %2: %3%4\n")
+                           .arg(d->name, d->runtimeFolder(), problem,
+                                unitsFolder ? QStringLiteral(" (the service's unit makes it for its account when "
+                                                             "systemd starts the service)")
+                                            : QString()));
+            return -1;
+        }
+        RunLock lock;
+        switch (lock.take(d->lockPath(), &problem)) {
+        case RunLock::Result::Taken:
+            break;
+        case RunLock::Result::Held:
             printError(QStringLiteral("The service %1 is already running.\n").arg(d->name));
+            return -1;
+        case RunLock::Result::Failed:
+            printError(QStringLiteral("The service %1 cannot take its lock %2: %3\n")
+                           .arg(d->name, d->lockPath(), problem));
             return -1;
         }
         if (!installStopSignals()) {
@@ -310,29 +407,36 @@ int ServiceBase::exec()
         QObject::connect(&control, &QLocalServer::newConnection, &app, [this, &control, &stopService] {
             while (QLocalSocket *socket = control.nextPendingConnection()) {
                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                // Every whole request that has come is answered at once; a
+                // malformed one is refused and ends the connection.
                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, &stopService] {
-                    QDataStream in(socket);
-                    in.startTransaction();
                     QString request;
-                    in >> request;
-                    if (!in.commitTransaction())
-                        return;
-                    bool ok = true;
-                    if (request == QLatin1String("terminate")) {
-                        socket->write("1");
+                    for (;;) {
+                        switch (takeRequest(socket, &request)) {
+                        case Framing::Incomplete:
+                            return;
+                        case Framing::Malformed:
+                            socket->write("0");
+                            socket->disconnectFromServer();
+                            return;
+                        case Framing::Complete:
+                            break;
+                        }
+                        if (request == QLatin1String("terminate")) {
+                            socket->write("1");
+                            socket->flush();
+                            stopService();
+                            return;
+                        }
+                        bool ok = false;
+                        if (request.startsWith(QLatin1String("command "))) {
+                            const int code = request.mid(8).toInt(&ok);
+                            if (ok)
+                                processCommand(code);
+                        }
+                        socket->write(ok ? "1" : "0");
                         socket->flush();
-                        stopService();
-                        return;
                     }
-                    if (request.startsWith(QLatin1String("command "))) {
-                        const int code = request.mid(8).toInt(&ok);
-                        if (ok)
-                            processCommand(code);
-                    } else {
-                        ok = false;
-                    }
-                    socket->write(ok ? "1" : "0");
-                    socket->flush();
                 });
             }
         });
@@ -347,10 +451,13 @@ int ServiceBase::exec()
         const QString account = d->args.value(1);
         if (d->args.size() > 2)
             printError(QStringLiteral("A password is not needed for a systemd service; it was ignored.\n"));
-        if (!account.isEmpty() && !::getpwnam(account.toLocal8Bit().constData())) {
+        const passwd *entry = account.isEmpty() ? nullptr : ::getpwnam(account.toLocal8Bit().constData());
+        if (!account.isEmpty() && !entry) {
             printError(QStringLiteral("The account %1 does not exist.\n").arg(account));
             return -1;
         }
+        const QVector<uid_t> runsAs = entry ? QVector<uid_t>{entry->pw_uid} : QVector<uid_t>{};
+        // A link to an existing unit is an installed unit too (systemctl link).
         if (QFile::exists(unitPath)) {
             printError(QStringLiteral("The service %1 is already installed.\n").arg(d->name));
             return -1;
@@ -362,13 +469,21 @@ int ServiceBase::exec()
                            .arg(d->name, visiblePath(program), problem));
             return -1;
         }
-        QSaveFile unit(unitPath);
-        if (!unit.open(QIODevice::WriteOnly) || unit.write(unitText(QString::fromUtf8(program), account).toUtf8()) < 0
-            || !unit.commit()) {
-            printError(QStringLiteral("The service %1 could not be installed: %2\n").arg(d->name, unit.errorString()));
+        // systemd will run the program with the account's rights (root's
+        // without one): no other account may be able to change what runs.
+        const PathTrust::Fault fault = PathTrust::changeableByOthers(QString::fromUtf8(program), runsAs);
+        if (fault.isFault()) {
+            printError(QStringLiteral("The service %1 cannot be installed from %2: %3: %4; only root and the "
+                                      "account the service runs under may be able to change the program and "
+                                      "the folders above it.\n")
+                           .arg(d->name, visiblePath(program), visiblePath(fault.path.toUtf8()), fault.reason));
             return -1;
         }
-        QFile::setPermissions(unitPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QString failure;
+        if (!replaceFile(unitPath, unitText(QString::fromUtf8(program), account).toUtf8(), 0644, &failure)) {
+            printError(QStringLiteral("The service %1 could not be installed: %2\n").arg(d->name, failure));
+            return -1;
+        }
         if (qEnvironmentVariableIsEmpty("TOLVANE_SYSTEMD_UNIT_DIR") && QFileInfo::exists(QStringLiteral("/run/systemd/system")))
             QProcess::execute(QStringLiteral("systemctl"), {QStringLiteral("daemon-reload")});
         print(QStringLiteral("The service %1 has been installed under: %2\n").arg(d->name, QString::fromUtf8(program)));

@@ -11,9 +11,9 @@ class ServiceBasePrivate;
 // second invocation to the running service over a local socket that only the
 // service's own user can open. The socket and the lock that keeps a second
 // service of the same account from starting lie in one fixed folder per
-// account, whatever the environment of the invocation. start(), stop() and
-// processCommand() run on the main thread; SIGTERM and SIGINT are stop
-// requests.
+// account, whatever the environment of the invocation: /run/<unit name>, which
+// the unit makes for its account. start(), stop() and processCommand() run on
+// the main thread; SIGTERM and SIGINT are stop requests.
 class ServiceBase
 {
 public:
@@ -39,6 +39,9 @@ protected:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void processCommand(int code);
+    // Why the service may not run at all, asked before it takes its lock;
+    // an empty text when it may. The service ends with that text.
+    virtual QString startProblem();
 
 private:
     ServiceBasePrivate *d;

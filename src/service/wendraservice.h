@@ -18,6 +18,13 @@ public:
     // process ends.
     void stop() override;
 
+protected:
+    // Run as root, the service works only in folders that no other account can
+    // change: its data root and the data folders below it. Otherwise it would
+    // open, create and replace files where that account can put links and
+    // files of its own, and lock that account out of the files it makes.
+    QString startProblem() override;
+
 private:
     bool m_startedBefore = false;
 };

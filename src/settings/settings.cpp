@@ -306,13 +306,32 @@ Settings *Settings::instance()
 
 QString Settings::chooseDataPath(const QString &programDir)
 {
-    QFile probe(programDir + QStringLiteral("/log/info.txt"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
-        return programDir;
+    // The probe is made new in the program directory's own log folder and
+    // removed: it never follows a link (log/ itself included) nor empties a
+    // file, which matters when the program runs as root in a folder that
+    // another account may write. A probe left there before is removed first.
+    bool writable = false;
+    const int log = ::open(QFile::encodeName(programDir + QStringLiteral("/log")).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (log >= 0) {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int probe = ::openat(log, "info.txt", flags, 0600);
+        if (probe < 0 && errno == EEXIST && ::unlinkat(log, "info.txt", 0) == 0)
+            probe = ::openat(log, "info.txt", flags, 0600);
+        if (probe >= 0) {
+            writable = true;
+            ::close(probe);
+            ::unlinkat(log, "info.txt", 0);
+        }
+        ::close(log);
     }
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return writable ? programDir : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QStringList Settings::dataFolders()
+{
+    return {QStringLiteral("/log"), QStringLiteral("/cfg"), QStringLiteral("/data"), QStringLiteral("/data/self_test"),
+            QStringLiteral("/log/output")};
 }
 
 void Settings::init()

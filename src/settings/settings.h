@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class SettingsPrivate;
@@ -61,6 +62,10 @@ public:
     // The data root rule: programDir when <programDir>/log/info.txt can be
     // created there (it is removed again), else the per-user location.
     static QString chooseDataPath(const QString &programDir);
+    // The folders below the data root that the desktop program makes at start
+    // (and an installation beforehand), each above the ones inside it:
+    // "/log", "/cfg", ...
+    static QStringList dataFolders();
 
 #ifdef TOLVANE_SERVICE
     QVariant getSettings(int type, bool isRaw = false);

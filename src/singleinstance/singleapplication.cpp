@@ -72,27 +72,6 @@ QString guardFolder()
     return QString();
 }
 
-// Opens the lock file in the guard's folder as a regular file of the
-// account's own: anything else found under its name (a link, a folder, a file
-// of another account) is removed, never followed. -1 with the reason logged.
-int openLockFile(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        struct stat status;
-        if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
-            return fd;
-        if (fd >= 0)
-            ::close(fd);
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
-            break;
-    }
-    qCWarning(lcSingleInstance, "%s cannot be made the single-instance lock: %s", qPrintable(path),
-              qPrintable(qt_error_string(errno)));
-    return -1;
-}
-
 } // namespace
 
 class SingleApplicationPrivate
@@ -145,9 +124,14 @@ bool SingleApplication::isRunning()
     d->folder = guardFolder();
     if (d->folder.isEmpty())
         return false;
-    d->lock = openLockFile(d->path(QStringLiteral(".lock")));
-    if (d->lock < 0)
+    // Anything but a lock file of the account's own is removed, never followed.
+    QString problem;
+    d->lock = OwnFolder::openOwnFile(d->path(QStringLiteral(".lock")), &problem);
+    if (d->lock < 0) {
+        qCWarning(lcSingleInstance, "%s cannot be made the single-instance lock: %s",
+                  qPrintable(d->path(QStringLiteral(".lock"))), qPrintable(problem));
         return false;
+    }
     // Held for as long as the process lives: a lock left by an instance that
     // died is free again at once.
     if (::flock(d->lock, LOCK_EX | LOCK_NB) != 0) {

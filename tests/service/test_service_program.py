@@ -10,7 +10,9 @@ import os
 import random
 import shutil
 import signal
+import socket
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -122,6 +124,7 @@ class ServiceStart(unittest.TestCase):
         self.assertEqual(text, (
             "[Unit]\nDescription=Tolvane Pro 2\nAfter=network.target\n\n"
             "[Service]\nType=simple\nExecStart=\"%s\"\nWorkingDirectory=%s\nUser=root\n"
+            "RuntimeDirectory=tolvane-pro-2\nRuntimeDirectoryMode=0700\nRuntimeDirectoryPreserve=yes\n"
             "KillSignal=SIGTERM\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n")
             % (self.program, self.dir))
         self.assertNotIn("secret", text)
@@ -172,6 +175,104 @@ class ServiceStart(unittest.TestCase):
         self.assertEqual(code, 0, out)
         self.assertEqual(proc.wait(timeout=20), 0)
         proc.stdout.close()
+
+    def test_control_socket_answers_each_whole_request_at_once(self):
+        proc = self.start()
+        self.wait_running()
+
+        def request(text):
+            data = text.encode("utf-16-be")
+            return struct.pack(">I", len(data)) + data
+
+        def answers(conn, count):
+            data = b""
+            while len(data) < count:
+                chunk = conn.recv(count - len(data))  # times out when an answer does not come
+                if not chunk:
+                    break
+                data += chunk
+            return data
+
+        cases = [
+            ("three requests in one write", [request("command 3") + request("command 4") + request("nonsense")],
+             b"110", False),
+            ("one request in two writes", [request("command 5")[:7], request("command 5")[7:]], b"1", False),
+            ("a length that is odd", [struct.pack(">I", 3) + b"abc"], b"0", True),
+            ("a length far beyond any request", [struct.pack(">I", 1 << 30)], b"0", True),
+            ("a whole request, then a malformed one", [request("command 6") + struct.pack(">I", 5)], b"10", True),
+        ]
+        path = os.path.join(self.dir, "run", "tolvane-pro-2.sock")
+        for name, writes, expected, ends in cases:
+            with self.subTest(name), socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+                conn.settimeout(5)
+                conn.connect(path)
+                for data in writes:
+                    conn.sendall(data)
+                    time.sleep(0.05)
+                self.assertEqual(answers(conn, len(expected)), expected)
+                if ends:
+                    self.assertEqual(conn.recv(16), b"")
+        self.assertIsNone(proc.poll())
+        self.stop(proc, signal.SIGTERM)
+
+    def test_a_lock_left_behind_is_taken_over(self):
+        lock = os.path.join(self.dir, "run", "tolvane-pro-2.lock")
+        proc = self.start()
+        self.wait_running()
+        proc.kill()
+        proc.wait()
+        proc.stdout.close()
+        self.assertTrue(os.path.isfile(lock))
+        proc = self.start()
+        self.wait_running()
+        self.stop(proc, signal.SIGTERM)
+
+        # Something else at the lock's name is removed, never followed.
+        victim = os.path.join(self.dir, "victim")
+        with open(victim, "w") as f:
+            f.write("keep")
+        os.remove(lock)
+        os.symlink(victim, lock)
+        proc = self.start()
+        self.wait_running()
+        self.assertFalse(os.path.islink(lock))
+        self.stop(proc, signal.SIGTERM)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep")
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: the service as root, folders of another account")
+    def test_root_refuses_folders_another_account_can_change(self):
+        nobody = 65534
+        cases = [
+            # (what, folder, change, undo, reason)
+            ("the data root is another account's", "", lambda p: os.chown(p, nobody, -1),
+             lambda p: os.chown(p, 0, -1), "belongs to the account nobody; run the service under that account"),
+            ("cfg is another account's", "cfg", lambda p: os.chown(p, nobody, -1), lambda p: os.chown(p, 0, -1),
+             "belongs to the account nobody"),
+            ("data/self_test is another account's", "data/self_test", lambda p: os.chown(p, nobody, -1),
+             lambda p: os.chown(p, 0, -1), "belongs to the account nobody"),
+            ("data may be written by all", "data", lambda p: os.chmod(p, 0o777), lambda p: os.chmod(p, 0o755),
+             "its group or other accounts may change it; run the service under the account that owns the data"),
+            ("log is sticky and may be written by all", "log", lambda p: os.chmod(p, 0o1777),
+             lambda p: os.chmod(p, 0o755), "its group or other accounts may change it"),
+        ]
+        for what, sub, change, undo, reason in cases:
+            with self.subTest(what):
+                folder = os.path.join(self.dir, sub) if sub else self.dir
+                change(folder)
+                try:
+                    proc = self.start()
+                    out, _ = proc.communicate(timeout=20)
+                finally:
+                    undo(folder)
+                lines = out.decode(errors="replace").splitlines()
+                self.assertEqual(proc.returncode, 255, lines)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("does not run as root over %s: " % folder, lines[0])
+                self.assertIn(reason, lines[0])
+                self.assertEqual(os.listdir(os.path.join(self.dir, "cfg")), [])
+                self.assertEqual(os.listdir(os.path.join(self.dir, "log")), [])
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "data", "wendra.db")))
 
     @staticmethod
     def tables(db):
@@ -230,7 +331,7 @@ class InstalledUnit(unittest.TestCase):
                 self.assertIn("\nWorkingDirectory=%s\n" % escaped, text)
                 self.assertIn("\nRestart=on-failure\n", text)
                 if account:
-                    self.assertIn("\nUser=daemon\n", text)
+                    self.assertIn("\nUser=daemon\nSupplementaryGroups=dialout\n", text)
                 verify = subprocess.run([SYSTEMD_ANALYZE, "verify", unit], capture_output=True, text=True,
                                         timeout=60)
                 report = verify.stdout + verify.stderr
@@ -262,11 +363,57 @@ class InstalledUnit(unittest.TestCase):
                 self.assertEqual(os.listdir(self.units), [])
         self.assertFalse(os.path.exists(marker))
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: files of other accounts")
+    def test_refuses_a_program_another_account_can_change(self):
+        nobody = 65534
+        folder = os.path.join(self.dir, "programs")
+        program = self.copy_to(folder)
+        cases = [
+            # (what, path, change, undo, account, refused with)
+            ("the program's folder is another account's", folder, lambda p: os.chown(p, nobody, -1),
+             lambda p: os.chown(p, 0, -1), [], '%s: it belongs to the account nobody' % folder),
+            ("the program is another account's", program, lambda p: os.chown(p, nobody, -1),
+             lambda p: os.chown(p, 0, -1), ["daemon"], '%s: it belongs to the account nobody' % program),
+            ("a folder above may be written by its group", self.dir, lambda p: os.chmod(p, 0o775),
+             lambda p: os.chmod(p, 0o700), [], "%s: its group or other accounts may change it" % self.dir),
+            ("the program may be written by all", program, lambda p: os.chmod(p, 0o757),
+             lambda p: os.chmod(p, 0o755), [], "%s: its group or other accounts may change it" % program),
+        ]
+        for what, path, change, undo, account, reason in cases:
+            with self.subTest(what):
+                change(path)
+                try:
+                    code, out = self.run_from_elsewhere([program, "-i"] + account)
+                finally:
+                    undo(path)
+                self.assertEqual(code, 255, out)
+                self.assertIn("cannot be installed from %s: %s" % (program, reason), out)
+                self.assertEqual(os.listdir(self.units), [])
+
+        # The account the service runs under may change its own program.
+        os.chown(folder, nobody, -1)
+        code, out = self.run_from_elsewhere([program, "-i", "nobody"])
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.run_from_elsewhere([program, "-u"])[0], 0)
+
+    def test_a_link_at_the_unit_path_is_replaced_not_followed(self):
+        program = self.copy_to(os.path.join(self.dir, "programs"))
+        unit = os.path.join(self.units, UNIT)
+        target = os.path.join(self.dir, "target")
+        os.symlink(target, unit)
+        code, out = self.run_from_elsewhere([program, "-i"])
+        self.assertEqual(code, 0, out)
+        self.assertFalse(os.path.lexists(target))
+        self.assertFalse(os.path.islink(unit))
+        self.assertEqual(os.stat(unit).st_mode & 0o777, 0o644)
+        self.assertEqual(os.listdir(self.units), [UNIT])
+
 
 class OneServicePerAccount(unittest.TestCase):
     """Every invocation of one account finds the account's one service: its
-    lock and control socket lie in a fixed folder of the account's own,
-    whatever XDG_RUNTIME_DIR says or whether it is set at all."""
+    lock and control socket lie in a fixed folder of the account's own that
+    no other account can make first, whatever XDG_RUNTIME_DIR says or whether
+    it is set at all."""
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tolvanesvc-")
@@ -331,39 +478,75 @@ class OneServicePerAccount(unittest.TestCase):
                 proc.kill()
                 proc.wait()
 
-    @unittest.skipUnless(os.geteuid() == 0, "needs root: a private /run in a mount namespace of its own")
-    def test_root_keeps_them_in_a_folder_below_run(self):
+    def private_run(self):
+        """A mount namespace with a /run of its own; the command prefix that
+        runs a program in it, and the path of that /run from outside."""
         holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
                                    "mount -t tmpfs -o mode=0755 tmpfs /run && echo ready && exec sleep 600"],
                                   stdout=subprocess.PIPE, text=True)
-        try:
-            if holder.stdout.readline().strip() != "ready":
-                self.skipTest("no mount namespace can be made here")
-            prefix = ["nsenter", "--target", str(holder.pid), "--mount", "--"]
-            self.check_one_service(prefix, "/run/tolvane-pro-2", 0)
-        finally:
+
+        def end():
             holder.kill()
             holder.wait()
             holder.stdout.close()
+        self.addCleanup(end)
+        if holder.stdout.readline().strip() != "ready":
+            self.skipTest("no mount namespace can be made here")
+        return ["nsenter", "--target", str(holder.pid), "--mount", "--"], "/proc/%d/root/run" % holder.pid
 
-    @unittest.skipUnless(os.geteuid() == 0, "needs root to act as a throw-away account")
-    def test_another_account_keeps_them_in_a_folder_named_after_its_uid(self):
+    def as_account(self):
+        """A throw-away account id that owns the program folder; the prefix
+        that runs a command as that account."""
         uid = random.randrange(2000000, 3000000)
-        folder = "/tmp/tolvane-pro-2-%d" % uid
-        self.addCleanup(shutil.rmtree, folder, True)
         for top, dirs, files in os.walk(self.dir):
             for name in [top] + [os.path.join(top, entry) for entry in dirs + files]:
                 os.chown(name, uid, uid)
-        prefix = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", "--"]
+        return uid, ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", "--"]
 
-        # A folder of that name that another user made first is not the account's own.
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a private /run in a mount namespace of its own")
+    def test_root_keeps_them_in_a_folder_below_run(self):
+        prefix, _ = self.private_run()
+        self.check_one_service(prefix, "/run/tolvane-pro-2", 0)
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a private /run and a throw-away account")
+    def test_an_account_keeps_them_in_the_folder_its_unit_makes(self):
+        namespace, run = self.private_run()
+        uid, account = self.as_account()
+        # As systemd makes it for the unit's account (RuntimeDirectory=), with
+        # what root left there: a lock the account cannot read and a link in
+        # place of the socket. Neither is followed; neither stops the service.
+        folder = os.path.join(run, "tolvane-pro-2")
         os.mkdir(folder, 0o700)
-        code, out = self.run_as(prefix, "run-a", "-e", timeout=10)
-        self.assertEqual(code, 255, out)
-        self.assertIn("%s: it belongs to another user" % folder, out)
-        os.rmdir(folder)
+        os.chown(folder, uid, uid)
+        victim = os.path.join(tempfile.mkdtemp(prefix="tolvanesvc-victim-"), "file")
+        self.addCleanup(shutil.rmtree, os.path.dirname(victim), True)
+        with open(victim, "w") as f:
+            f.write("keep")
+        with open(os.path.join(folder, "tolvane-pro-2.lock"), "w") as f:
+            f.write("not a lock of this account's")
+        os.chmod(os.path.join(folder, "tolvane-pro-2.lock"), 0o600)
+        os.symlink(victim, os.path.join(folder, "tolvane-pro-2.sock"))
 
-        self.check_one_service(prefix, folder, uid)
+        self.check_one_service(namespace + account, "/run/tolvane-pro-2", uid)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep")
+        self.assertEqual(os.stat(victim).st_uid, 0)
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a private /run and a throw-away account")
+    def test_an_account_without_that_folder_keeps_them_in_its_session_folder(self):
+        namespace, run = self.private_run()
+        uid, account = self.as_account()
+        # /run/tolvane-pro-2 is root's (a root service made it): not the account's.
+        os.mkdir(os.path.join(run, "tolvane-pro-2"), 0o700)
+        code, out = self.run_as(namespace + account, "run-a", "-e", timeout=10)
+        self.assertEqual(code, 255, out)
+        self.assertIn("cannot keep its lock and control socket in /run/tolvane-pro-2: ", out)
+        self.assertIn("(the service's unit makes it for its account when systemd starts the service)", out)
+
+        session = os.path.join(run, "user", str(uid))
+        os.makedirs(session, 0o700)
+        os.chown(session, uid, uid)
+        self.check_one_service(namespace + account, "/run/user/%d/tolvane-pro-2" % uid, uid)
 
     def test_a_chosen_folder_serves_every_environment(self):
         folder = os.path.join(self.dir, "service-run")

@@ -349,6 +349,33 @@ private slots:
         QCOMPARE(Settings::chooseDataPath(programDir.path()), programDir.path());
         QVERIFY(!QFile::exists(programDir.path() + "/log/info.txt"));
 
+        // The probe is made new, never through a link: a link at its name
+        // is removed, and the file it points to is neither emptied nor made.
+        const QString elsewhere = programDir.path() + "/elsewhere";
+        QVERIFY(QDir().mkdir(elsewhere));
+        QFile kept(elsewhere + "/kept.txt");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+        kept.close();
+        for (const QString &target : {elsewhere + "/kept.txt", elsewhere + "/made.txt"}) {
+            QVERIFY(QFile::link(target, programDir.path() + "/log/info.txt"));
+            QCOMPARE(Settings::chooseDataPath(programDir.path()), programDir.path());
+            QVERIFY(!QFileInfo(programDir.path() + "/log/info.txt").isSymLink());
+            QVERIFY(!QFileInfo::exists(programDir.path() + "/log/info.txt"));
+        }
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"kept.txt"});
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        kept.close();
+
+        // A log/ that is a link is not the program directory's own folder.
+        QVERIFY(QDir(programDir.path() + "/log").removeRecursively());
+        QVERIFY(QFile::link(elsewhere, programDir.path() + "/log"));
+        QCOMPARE(Settings::chooseDataPath(programDir.path()), TestSupport::dataRoot());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"kept.txt"});
+        QVERIFY(QFile::remove(programDir.path() + "/log"));
+        QVERIFY(QDir().mkdir(programDir.path() + "/log"));
+
         // A log/ folder that cannot be written (as a user other than root).
         if (::geteuid() != 0) {
             QFile::setPermissions(programDir.path() + "/log", QFile::ReadOwner | QFile::ExeOwner);
