@@ -414,21 +414,12 @@ class Install(unittest.TestCase):
             os.makedirs(self.machine.path(path), 0o700)
             os.chown(self.machine.path(path), self.uid, self.gid)
 
-        # The installed desktop program, started through a link of a name of
-        # this test's own, which its service watches for: desktop programs
-        # that other tests run on this machine at the same time are not ours.
-        # (A watch that compares the executable itself finds it just the same.)
-        desktop_name = "".join(random.choice(string.ascii_lowercase) for _ in range(9))
-        desktop_link = os.path.join(self.dir, desktop_name)
-        os.symlink(os.path.join(self.folder, "wendra"), desktop_link)
-
         # The service as the unit starts it.
         self.assertEqual(unit["SupplementaryGroups"], "dialout")
         service_out = os.path.join(self.dir, "service.out")
         service = self.start(self.as_account(["--groups=dialout"]) + [os.path.join(self.folder, "tolvanesvc"), "-e"],
                              service_out, cwd=unit["WorkingDirectory"],
-                             env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": self.home,
-                                  "TOLVANE_DESKTOP_PROCESS_NAME": desktop_name})
+                             env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": self.home})
 
         def output():
             with open(service_out, errors="replace") as f:
@@ -450,7 +441,10 @@ class Install(unittest.TestCase):
         desktop_env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": self.home,
                        "XDG_RUNTIME_DIR": "/run/user/%d" % self.uid, "QT_QPA_PLATFORM": "offscreen",
                        "QT_QUICK_BACKEND": "software"}
-        desktop = self.start(self.as_account(["--init-groups"]) + [desktop_link],
+        # The installed program itself: the service hands the link only to the
+        # program folder's own desktop program, so other tests' copies on this
+        # machine are no concern of it.
+        desktop = self.start(self.as_account(["--init-groups"]) + [os.path.join(self.folder, "wendra")],
                              os.path.join(self.dir, "desktop.out"), cwd=self.home, env=desktop_env)
         def started():
             # The day's log, named by its date.
