@@ -14,7 +14,9 @@
 //   text, nor runs across the edge of a shape or frame beside it where that
 //   edge shows (a shape wholly over a text hides it on purpose, as the handle
 //   of a switch does; turned shapes, such as the marks of a gauge, are left
-//   out).
+//   out);
+// - a text keeps a gap of 2 pixels from whatever is drawn beside it (a bar
+//   below a label, the next label, a picture), but for what it lies on.
 //
 // Each problem is one line naming the text and what it collides with.
 
