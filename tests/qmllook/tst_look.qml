@@ -431,7 +431,7 @@ Item {
             var history = showPage(GlobalDataDef.MainTabLogData)
             var common = settingsTab(0)
             var shutdown = settingsTab(2)
-            return [{ what: "export dialog", dialog: findChild(history, "fileDialogLogData"),
+            return [{ what: "export dialog", dialog: history.fileDialog,
                       open: function () { showPage(GlobalDataDef.MainTabLogData); findChild(history, "btnPrint").clicked() } },
                     { what: "settings file dialog", dialog: common.fileDialog,
                       open: function () { settingsTab(0); common.btnSaveAs.clicked() } },
