@@ -25,19 +25,6 @@ struct Visual
     QRectF rect; // in scope coordinates, cut to what the clipping items show
 };
 
-// The item below which a scope's texts lie: the item itself, or the item of
-// a Controls 2 popup (background, header, content and footer).
-QQuickItem *scopeItem(QObject *scope)
-{
-    if (auto *item = qobject_cast<QQuickItem *>(scope))
-        return item;
-    if (scope && scope->inherits("QQuickPopup")) {
-        auto *content = scope->property("contentItem").value<QQuickItem *>();
-        return content ? content->parentItem() : nullptr;
-    }
-    return nullptr;
-}
-
 bool isText(const QQuickItem *item)
 {
     return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
@@ -331,6 +318,17 @@ private:
 };
 
 } // namespace
+
+QQuickItem *scopeItem(QObject *scope)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(scope))
+        return item;
+    if (scope && scope->inherits("QQuickPopup")) {
+        auto *content = scope->property("contentItem").value<QQuickItem *>();
+        return content ? content->parentItem() : nullptr;
+    }
+    return nullptr;
+}
 
 QStringList problems(QObject *scope)
 {

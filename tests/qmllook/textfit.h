@@ -23,9 +23,14 @@
 #include <QStringList>
 
 class QObject;
+class QQuickItem;
 
 namespace TextFit {
 
 QStringList problems(QObject *scope);
+
+// The item below which a scope's items lie: the item itself, or the item of
+// a Controls 2 popup (background, header, content and footer).
+QQuickItem *scopeItem(QObject *scope);
 
 } // namespace TextFit

@@ -80,19 +80,6 @@ struct Pixel
     int across;
 };
 
-// The item below which a scope's items lie: the item itself, or the item of
-// a Controls 2 popup.
-QQuickItem *itemOf(QObject *scope)
-{
-    if (auto *item = qobject_cast<QQuickItem *>(scope))
-        return item;
-    if (scope && scope->inherits("QQuickPopup")) {
-        auto *content = scope->property("contentItem").value<QQuickItem *>();
-        return content ? content->parentItem() : nullptr;
-    }
-    return nullptr;
-}
-
 // Every visible item below item, itself first.
 void shownItems(QQuickItem *item, QList<QQuickItem *> &items)
 {
@@ -220,7 +207,7 @@ public:
     Q_INVOKABLE QVariantList textItems(QObject *scope, const QStringList &texts) const
     {
         QList<QQuickItem *> items;
-        if (QQuickItem *item = itemOf(scope))
+        if (QQuickItem *item = TextFit::scopeItem(scope))
             shownItems(item, items);
         QVariantList found;
         for (const QString &text : texts) {
@@ -237,7 +224,7 @@ public:
     Q_INVOKABLE QVariantList buttonLabels(QObject *scope) const
     {
         QList<QQuickItem *> items;
-        if (QQuickItem *item = itemOf(scope))
+        if (QQuickItem *item = TextFit::scopeItem(scope))
             shownItems(item, items);
         QVariantList labels;
         for (QQuickItem *button : qAsConst(items)) {
@@ -263,10 +250,10 @@ public:
     Q_INVOKABLE QStringList shownTexts(QObject *scope, QObject *leftOut) const
     {
         QList<QQuickItem *> items;
-        if (QQuickItem *item = itemOf(scope))
+        if (QQuickItem *item = TextFit::scopeItem(scope))
             shownItems(item, items);
         QList<QQuickItem *> skipped;
-        if (QQuickItem *item = itemOf(leftOut))
+        if (QQuickItem *item = TextFit::scopeItem(leftOut))
             shownItems(item, skipped);
         QStringList texts;
         for (QQuickItem *item : qAsConst(items)) {
