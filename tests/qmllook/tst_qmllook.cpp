@@ -357,6 +357,46 @@ public:
         return object;
     }
 
+    // The sizes (in pixels) of the separate marks drawn in each frame of an
+    // animated picture, smallest first: pixels that touch, corners too, are
+    // one mark.
+    Q_INVOKABLE QList<int> markSizes(const QString &file) const
+    {
+        QList<int> sizes;
+        for (const QImage &frame : frames(file)) {
+            std::vector<bool> seen(size_t(frame.width() * frame.height()), false);
+            const auto drawnAt = [&frame](int x, int y) {
+                return x >= 0 && y >= 0 && x < frame.width() && y < frame.height() && qAlpha(frame.pixel(x, y)) > 127;
+            };
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (!drawnAt(x, y) || seen[size_t(y * frame.width() + x)])
+                        continue;
+                    int size = 0;
+                    QList<QPoint> open{QPoint(x, y)};
+                    seen[size_t(y * frame.width() + x)] = true;
+                    while (!open.isEmpty()) {
+                        const QPoint p = open.takeLast();
+                        ++size;
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = p.x() + dx;
+                                const int ny = p.y() + dy;
+                                if (drawnAt(nx, ny) && !seen[size_t(ny * frame.width() + nx)]) {
+                                    seen[size_t(ny * frame.width() + nx)] = true;
+                                    open << QPoint(nx, ny);
+                                }
+                            }
+                        }
+                    }
+                    sizes << size;
+                }
+            }
+        }
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    }
+
     // Starts collecting the Qt messages (and still passes them on to the
     // test's own handler, which Qt Quick Test installs when it starts).
     Q_INVOKABLE void watchMessages() { m_messages = std::make_unique<MessageCatcher>(); }
