@@ -36,11 +36,16 @@ Item {
         return degrees * (Math.PI / 180)
     }
 
-    // The tick-mark labels' font, and the widest of them (the maximum).
+    // The tick-mark labels' font, the widest of them (the maximum) and the
+    // height of their line.
     TextMetrics {
         id: widestLabel
         font.pointSize: Math.max(10, Math.min(dial.width, dial.height) * 0.5 * 0.1)
         text: String(dial.maximumValue)
+    }
+    FontMetrics {
+        id: labelLines
+        font: widestLabel.font
     }
 
     CircularGauge {
@@ -94,8 +99,10 @@ Item {
             minimumValueAngle: -135
             maximumValueAngle: 135
             // The labels stand clear of the tick marks: their centres lie
-            // inside the marks by a gap of 4 pixels and half the widest label.
-            labelInset: tickmarkInset + outerRadius * 0.06 + 4 + widestLabel.width / 2
+            // inside the marks' inner ends by a gap of 4 pixels and half the
+            // diagonal of the widest label, whatever its angle.
+            labelInset: tickmarkInset + outerRadius * 0.06 + 4
+                        + Math.sqrt(Math.pow(widestLabel.advanceWidth, 2) + Math.pow(labelLines.height, 2)) / 2
             labelStepSize: root.labelStepSize
 
             needle: Rectangle {
