@@ -282,6 +282,11 @@ Item {
         function test_settingsCommon() {
             var tab = settingsTab(0)
             expectFit(main, "common settings")
+            // The logo shows whole within the page the settings frame shows.
+            var frame = findChild(showPage(GlobalDataDef.MainTabSetting), "tabViewSettings")
+            var logo = tab.imgLogo.mapToItem(frame, 0, 0)
+            verify(logo.y + tab.imgLogo.height <= frame.height - 2,
+                   "the logo ends at " + (logo.y + tab.imgLogo.height) + " in a frame " + frame.height + " high")
             expectListFits(tab.comboBoxCommType, "link type list")
             expectListFits(tab.comboBoxBaud, "baud list")
             expectListFits(tab.comboBoxLanguage, "language list")
@@ -366,6 +371,56 @@ Item {
             closePopup(dialog)
             expectFit(main, "title bar and footer")
             verifyAllFit()
+        }
+
+        // The device tabs keep their places whichever of them is selected
+        // (the selected title is bold).
+        function test_deviceTabsKeepTheirPlaces() {
+            var tabs = showPage(GlobalDataDef.MainTabDevice).devData.tabView
+            var titles = ["Mimic", "Dial", "Data", "Chart", "Info."].map(function (title) {
+                return qsTranslate("MainDevDataForm.ui", title)
+            })
+            var places = null
+            for (var i = 0; i < tabs.count; ++i) {
+                tabs.currentIndex = i
+                var items = look.textItems(tabs, titles)
+                compare(items.length, titles.length)
+                var centres = items.map(function (item) { return Math.round(item.mapToItem(tabs, item.width / 2, 0).x) })
+                if (places === null)
+                    places = centres
+                compare(centres, places, "tab " + i + " selected")
+            }
+            tabs.currentIndex = 0
+        }
+
+        // The figures around a gauge stand clear of its tick marks: inside
+        // the marks' inner ends by at least 2 pixels.
+        function test_dialLabelsClearOfTheTicks() {
+            var page = showPage(GlobalDataDef.MainTabDevice)
+            page.devData.tabView.currentIndex = 1
+            var dials = [findChild(page, "dialLoad"), findChild(page, "dialBatt")]
+            for (var d = 0; d < dials.length; ++d) {
+                var dial = dials[d].dial
+                var r = Math.min(dial.width, dial.height) / 2
+                var innerEnd = r - 20 - r * 0.06
+                var figures = []
+                for (var v = dial.minimumValue; v <= dial.maximumValue; v += dials[d].labelStepSize)
+                    figures.push(String(v))
+                var labels = look.textItems(dial, figures)
+                verify(labels.length >= figures.length, labels.length + " figures found")
+                for (var i = 0; i < labels.length; ++i) {
+                    var far = 0
+                    var corners = [[0, 0], [labels[i].contentWidth, 0], [0, labels[i].contentHeight],
+                                   [labels[i].contentWidth, labels[i].contentHeight]]
+                    for (var c = 0; c < corners.length; ++c) {
+                        var p = labels[i].mapToItem(dial, corners[c][0], corners[c][1])
+                        far = Math.max(far, Math.sqrt((p.x - r) * (p.x - r) + (p.y - r) * (p.y - r)))
+                    }
+                    verify(far <= innerEnd - 2, dials[d].objectName + " figure " + labels[i].text + " reaches "
+                           + far.toFixed(1) + " from the centre, the tick marks " + innerEnd.toFixed(1))
+                }
+            }
+            page.devData.tabView.currentIndex = 0
         }
 
         // Labels that belong together share one size, in every language: the
@@ -544,6 +599,10 @@ Item {
             verify(box !== null)
             expectFit(box, "narrow drop-down list")
             verify(box.contentItem.truncated, "the text is cut short")
+            // It ends, cut short, a few pixels before the triangle.
+            var text = box.contentItem
+            var end = text.mapToItem(box, text.width - text.rightPadding, 0).x
+            verify(end <= box.indicator.x - 4, "the text ends at " + end + ", the triangle starts at " + box.indicator.x)
             box.destroy()
             verifyAllFit()
         }
