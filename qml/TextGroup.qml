@@ -48,7 +48,7 @@ Item {
         // A copy of one member's layout at the group's largest size, which
         // shrinks the way the member would (at least to a width).
         Text {
-            readonly property Item box: typeof modelData === "string" ? group.texts[0] : modelData
+            readonly property Item box: (typeof modelData === "string" ? group.texts[0] : modelData) || null
             readonly property bool fitsHeight: box && (box.fontSizeMode === Text.Fit || box.fontSizeMode === Text.VerticalFit)
             text: box ? (typeof modelData === "string" ? modelData : box.text) : ""
             width: box ? box.width : 0
