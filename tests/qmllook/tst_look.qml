@@ -426,7 +426,8 @@ Item {
         // Labels that belong together share one size, in every language: the
         // band's two rows, the state tiles' titles and values, the data
         // tiles' titles, the task editor's labels, the history's date titles,
-        // the words of each switch, and the buttons of each page.
+        // the rows of the left-hand lists, the words of each switch, and the
+        // buttons of each page.
         function test_groupsShareOneSize() {
             var page = showPage(GlobalDataDef.MainTabDevice)
             var info = page.devInfo
@@ -463,6 +464,10 @@ Item {
 
             var history = showPage(GlobalDataDef.MainTabLogData)
             expectOneSize(textsOf(history, "MainPanelLogDataForm.ui", ["Date Start:", "Date End:"]), "date titles")
+            expectOneSize(textsOf(findChild(history, "listViewLogData"), "MainPanelLogDataForm.ui",
+                                  ["Data", "Alarm", "Closed Records", "Self-test"]), "history list rows")
+            expectOneSize(textsOf(findChild(showPage(GlobalDataDef.MainTabSetting), "listViewSettings"), "MainPanelSettings",
+                                  ["Common Param.", "E-Mail", "Shutdown"]), "settings list rows")
 
             var question = findChild(schedule, "msgDialog")
             question.open()
