@@ -447,6 +447,8 @@ Item {
                           "data tile titles")
 
             var schedule = showPage(GlobalDataDef.MainTabLogWork)
+            expectOneSize(look.textItems(schedule.mouseAreaAddTask.parent,
+                                         ["+", qsTranslate("MainPanelScheduleTaskForm.ui", "Add Task")]), "add task button")
             var editor = findChild(schedule, "popupAdd")
             editor.isUpdate = false
             editor.open()
