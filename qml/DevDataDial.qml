@@ -36,6 +36,18 @@ Item {
         return degrees * (Math.PI / 180)
     }
 
+    // The tick-mark labels' font, the widest of them (the maximum) and the
+    // height of their line.
+    TextMetrics {
+        id: widestLabel
+        font.pointSize: Math.max(10, Math.min(dial.width, dial.height) * 0.5 * 0.1)
+        text: String(dial.maximumValue)
+    }
+    FontMetrics {
+        id: labelLines
+        font: widestLabel.font
+    }
+
     CircularGauge {
         id: dial
         anchors.fill: parent
@@ -63,6 +75,7 @@ Item {
             id: textUnit
             objectName: "textUnit"
             anchors.left: textData.right
+            anchors.leftMargin: 3
             anchors.bottom: textData.bottom
         }
 
@@ -81,7 +94,15 @@ Item {
             id: dialStyle
             tickmarkInset: 20
             minorTickmarkInset: 20
-            labelInset: 40
+            // 10 degrees short of the default at either end, so that the
+            // labels of both ends stand above the value in figures.
+            minimumValueAngle: -135
+            maximumValueAngle: 135
+            // The labels stand clear of the tick marks: their centres lie
+            // inside the marks' inner ends by a gap of 4 pixels and half the
+            // diagonal of the widest label, whatever its angle.
+            labelInset: tickmarkInset + outerRadius * 0.06 + 4
+                        + Math.sqrt(Math.pow(widestLabel.advanceWidth, 2) + Math.pow(labelLines.height, 2)) / 2
             labelStepSize: root.labelStepSize
 
             needle: Rectangle {
@@ -120,7 +141,7 @@ Item {
                 text: styleData.value
                 color: root.colorTickMarkLabel
                 antialiasing: true
-                font.pointSize: Math.max(10, dialStyle.outerRadius * 0.1)
+                font: widestLabel.font
             }
 
             foreground: Item {

@@ -44,7 +44,9 @@ Item {
         id: dialLoad
         objectName: "dialLoad"
         x: 112
-        y: 15
+        // 5 pixels above the place the page's frame would give, so that the
+        // title under the gauge keeps clear of the footer over the page's foot.
+        y: 10
         colorArc: "#8fd8bd"
         colorArcReached: "#00ac86"
         colorCenterPoint: "white"
@@ -64,7 +66,7 @@ Item {
         id: dialBatt
         objectName: "dialBatt"
         x: 524
-        y: 15
+        y: 10
         colorArc: "#8fd8bd"
         colorArcReached: "#00ac86"
         colorCenterPoint: "white"

@@ -27,35 +27,40 @@ Item {
         color: "#F4F8F9"
         border.color: "transparent"
 
-        Column {
-            anchors.fill: parent
-            anchors.margins: 10
-            spacing: 16
+        // The title takes the top of the tile, up to two lines above a gap;
+        // the value stands at the bottom, so the values of a row stay in
+        // line whatever their titles need.
+        Text {
+            id: textTitle
+            x: 10
+            y: 10
+            width: parent.width - 20
+            height: parent.height - 20 - textMain.height - 10
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPointSize: 7
+            text: "title"
+        }
+
+        Row {
+            x: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            spacing: 7
 
             Text {
-                id: textTitle
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: "title"
+                id: textMain
+                height: 30
+                font.pointSize: 20
+                verticalAlignment: Text.AlignBottom
+                text: "text"
             }
 
-            Row {
-                spacing: 7
-
-                Text {
-                    id: textMain
-                    height: 30
-                    font.pointSize: 20
-                    verticalAlignment: Text.AlignBottom
-                    text: "text"
-                }
-
-                Text {
-                    id: textUnit
-                    height: 30
-                    font.pointSize: 14
-                    verticalAlignment: Text.AlignBottom
-                }
+            Text {
+                id: textUnit
+                height: 30
+                font.pointSize: 14
+                verticalAlignment: Text.AlignBottom
             }
         }
     }

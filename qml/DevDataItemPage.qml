@@ -61,6 +61,13 @@ Rectangle {
         }
     }
 
+    // The six titles share one size.
+    TextGroup {
+        id: titles
+        texts: [itemInputVol.textTitle, itemOutputVol.textTitle, itemInputFreq.textTitle,
+            itemBattVol.textTitle, itemLoad.textTitle, itemTemp.textTitle]
+    }
+
     Flow {
         anchors.fill: parent
         anchors.margins: 24
@@ -69,38 +76,43 @@ Rectangle {
         DevDataItem {
             id: itemInputVol
             objectName: "itemInputVol"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("Input Voltage")
-            textUnit.text: "V"
+            textUnit.text: qsTr("V")
             textMain.text: "0.0"
         }
 
         DevDataItem {
             id: itemOutputVol
             objectName: "itemOutputVol"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("Output Voltage")
-            textUnit.text: "V"
+            textUnit.text: qsTr("V")
             textMain.text: "0.0"
         }
 
         DevDataItem {
             id: itemInputFreq
             objectName: "itemInputFreq"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("Input Frequncy")
-            textUnit.text: "Hz"
+            textUnit.text: qsTr("Hz")
             textMain.text: "0.0"
         }
 
         DevDataItem {
             id: itemBattVol
             objectName: "itemBattVol"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("Battery Single Voltage")
-            textUnit.text: "V"
+            textUnit.text: qsTr("V")
             textMain.text: "0.00"
         }
 
         DevDataItem {
             id: itemLoad
             objectName: "itemLoad"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("UPS Load")
             textUnit.text: "%"
             textMain.text: "0.0"
@@ -109,6 +121,7 @@ Rectangle {
         DevDataItem {
             id: itemTemp
             objectName: "itemTemp"
+            textTitle.font.pixelSize: titles.pixelSize
             textTitle.text: qsTr("Temperature")
             textUnit.text: "℃"
             textMain.text: "0.0"

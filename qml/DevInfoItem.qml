@@ -1,9 +1,11 @@
 import QtQuick 2.7
 
 // One labelled state tile of the status band: an icon, a title and the value
-// in a rounded box. Texts shrink to fit (down to 7 points): the title on one
-// line within the tile, so every value box of a row stays in line, and the
-// value within its box.
+// in a rounded box. The icon sits centred in a column as wide as the widest
+// icon of the band, so the titles and value boxes of the tiles above one
+// another stand in one column. Texts shrink to fit (down to 7 points): the
+// title on one line, so every value box of a row stays in line, and the value
+// within its box.
 Item {
     id: root
     implicitWidth: 150
@@ -13,15 +15,23 @@ Item {
     property alias textTitle: textTitle
     property alias recMain: recMain
     property alias textMain: textMain
+    // Room for the title: up to 120 pixels, less where the next tile begins.
+    property real titleWidth: 120
+    readonly property int iconColumnWidth: 22
 
     Row {
         anchors.fill: parent
         anchors.margins: 10
         spacing: 10
 
-        Image {
-            id: image
-            anchors.verticalCenter: parent.verticalCenter
+        Item {
+            width: root.iconColumnWidth
+            height: parent.height
+
+            Image {
+                id: image
+                anchors.centerIn: parent
+            }
         }
 
         Column {
@@ -29,8 +39,7 @@ Item {
 
             Text {
                 id: textTitle
-                // 120, or what the tile leaves beside its icon if that is less.
-                width: Math.min(120, root.width - image.width - 20)
+                width: root.titleWidth
                 wrapMode: Text.WordWrap
                 maximumLineCount: 1
                 fontSizeMode: Text.HorizontalFit
@@ -38,9 +47,11 @@ Item {
                 text: "title"
             }
 
+            // Wide enough for the longest value of each language at the
+            // band's size (the tile has room for it beside its icon).
             Rectangle {
                 id: recMain
-                implicitWidth: 80
+                implicitWidth: 96
                 implicitHeight: 20
                 radius: 5
                 color: "transparent"

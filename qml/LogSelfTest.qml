@@ -1,6 +1,6 @@
 import QtQuick 2.7
 import QtQuick.Controls 1.4
-import QtCharts 2.2
+import QtCharts 2.3
 import Wendra 1.0
 
 // Self-test history: the tests of the searched days above, the load and battery
@@ -49,8 +49,21 @@ Item {
             seriesBattCap.append(t, c)
             lastTime = t
         }
-        if (!isNaN(lastTime))
+        if (!isNaN(lastTime)) {
             xAxis.max = lastTime
+            xAxis.tickInterval = secondsStep(lastTime)
+        }
+    }
+
+    // A step of whole seconds that reads well (1, 2, 5, 10, 15, 30 s, a
+    // minute and its multiples) with at most five steps up to span.
+    function secondsStep(span) {
+        var steps = [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600]
+        for (var i = 0; i < steps.length; ++i) {
+            if (span / steps[i] <= 5)
+                return steps[i]
+        }
+        return Math.ceil(span / 5 / 3600) * 3600
     }
 
     TableModelSelfTest {
@@ -143,12 +156,17 @@ Item {
             antialiasing: true
             clip: true
 
+            // Ticks every whole step of seconds from 0, wherever the last
+            // sample ends the axis.
             ValueAxis {
                 id: xAxis
                 min: 0
                 max: 60
                 labelFormat: "%d"
                 gridVisible: false
+                tickType: ValueAxis.TicksDynamic
+                tickAnchor: 0
+                tickInterval: 15
             }
             ValueAxis {
                 id: yAxis

@@ -93,12 +93,21 @@ Item {
                         source: "qrc:/res/image/tabIcon.png"
                     }
                 }
+                // A tab is as wide as its title in bold, selected or not, so
+                // the tabs keep their places when the selection moves.
                 tab: Rectangle {
                     implicitHeight: 42
-                    implicitWidth: Math.max(textTitle.width + 20, 80)
+                    implicitWidth: Math.max(Math.ceil(boldTitle.advanceWidth) + 20, 80)
                     radius: 2
                     color: "transparent"
                     border.color: "transparent"
+
+                    TextMetrics {
+                        id: boldTitle
+                        font.pointSize: 14
+                        font.bold: true
+                        text: styleData.title
+                    }
 
                     Text {
                         id: textTitle

@@ -11,6 +11,9 @@ MainDevInfoForm {
     // Length in seconds of the countdown last announced (0: none).
     property int shutdownTime: 0
 
+    valueSamples: ["--", qsTr("Conneted"), qsTr("Disconnected"), qsTr("Fault"), qsTr("Normal"), qsTr("Low"),
+        qsTr("In progress"), qsTr("No"), qsTr("On Battery"), qsTr("On Bypass"), qsTr("On Mains")]
+
     // Someone can see the band: the Device page is in front and the window
     // is shown. Out of sight the band takes no data (each read of the live
     // data makes it anew); it catches up the moment it is seen.

@@ -18,6 +18,28 @@ Item {
     property alias infoUPSFault: infoUPSFault
     property alias infoWorkStatus: infoWorkStatus
     property alias infoSelfTest: infoSelfTest
+    property alias textShutdownTitle: textShutdownTitle
+    property alias textBattTimeTitle: textBattTimeTitle
+    // Everything a tile's value box may show, for one size of all values.
+    property var valueSamples: []
+
+    // The titles over the two bars share one size, the tiles' titles
+    // another, and the tiles' values a third.
+    TextGroup {
+        id: rowTitles
+        texts: [textShutdownTitle, textBattTimeTitle]
+    }
+    TextGroup {
+        id: tileTitles
+        texts: [infoDevComm.textTitle, infoInputStatus.textTitle, infoBattVol.textTitle,
+            infoUPSFault.textTitle, infoWorkStatus.textTitle, infoSelfTest.textTitle]
+    }
+    TextGroup {
+        id: tileValues
+        texts: [infoDevComm.textMain, infoInputStatus.textMain, infoBattVol.textMain,
+            infoUPSFault.textMain, infoWorkStatus.textMain, infoSelfTest.textMain]
+        samples: root.valueSamples
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -56,14 +78,18 @@ Item {
         }
 
         Text {
+            id: textShutdownTitle
+            objectName: "textShutdownTitle"
             x: 212
-            y: 45
+            // Two lines at the smallest size and 3 pixels clear of the bar:
+            // the row starts 4 pixels higher than a single line would need.
+            y: 45 - 4
             width: 180
-            // The room above the bar; a long text shrinks, or takes two lines.
-            height: 25
+            height: progBarOff.y - 3 - y
             wrapMode: Text.WordWrap
             fontSizeMode: Text.Fit
             minimumPointSize: 7
+            font.pixelSize: rowTitles.pixelSize
             color: "white"
             text: qsTr("System Shutdown CountDown")
         }
@@ -72,7 +98,7 @@ Item {
             id: textSysTime
             objectName: "textSysTime"
             x: 400
-            y: 45
+            y: textShutdownTitle.y
             color: "white"
             text: "--:--:--"
         }
@@ -88,14 +114,18 @@ Item {
         }
 
         Text {
+            id: textBattTimeTitle
+            objectName: "textBattTimeTitle"
             x: 212
-            y: 125
+            // Two lines at the smallest size and 3 pixels clear of the bar:
+            // the row starts 4 pixels higher than a single line would need.
+            y: 125 - 4
             width: 180
-            // The room above the bar; a long text shrinks, or takes two lines.
-            height: 25
+            height: progBarBatt.y - 3 - y
             wrapMode: Text.WordWrap
             fontSizeMode: Text.Fit
             minimumPointSize: 7
+            font.pixelSize: rowTitles.pixelSize
             color: "white"
             text: qsTr("Battery Remaining Time")
         }
@@ -104,7 +134,7 @@ Item {
             id: textBattTime
             objectName: "textBattTime"
             x: 400
-            y: 125
+            y: textBattTimeTitle.y
             color: "white"
             text: "--:--:--"
         }
@@ -139,8 +169,10 @@ Item {
             image.source: "qrc:/res/image/devComm.png"
             textTitle.text: qsTr("UPS Communication")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: qsTr("Disconnected")
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
 
@@ -148,14 +180,18 @@ Item {
             id: infoInputStatus
             objectName: "infoInputStatus"
             x: 658
+            // The third column's icon begins 111 pixels right of this title.
+            titleWidth: 105
             y: 35
             width: 150
             height: 60
             image.source: "qrc:/res/image/inputStatus.png"
             textTitle.text: qsTr("Input Status")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: "--"
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
 
@@ -169,8 +205,10 @@ Item {
             image.source: "qrc:/res/image/battVol.png"
             textTitle.text: qsTr("Battery Voltage")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: "--"
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
 
@@ -184,8 +222,10 @@ Item {
             image.source: "qrc:/res/image/battFault.png"
             textTitle.text: qsTr("UPS Fault")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: "--"
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
 
@@ -193,14 +233,18 @@ Item {
             id: infoWorkStatus
             objectName: "infoWorkStatus"
             x: 658
+            // The third column's icon begins 111 pixels right of this title.
+            titleWidth: 105
             y: 105
             width: 150
             height: 60
             image.source: "qrc:/res/image/supplyStatus.png"
             textTitle.text: qsTr("Work Status")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: "--"
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
 
@@ -214,8 +258,10 @@ Item {
             image.source: "qrc:/res/image/selfTest.png"
             textTitle.text: qsTr("UPS Self-Test")
             textTitle.color: "white"
+            textTitle.font.pixelSize: tileTitles.pixelSize
             textMain.text: "--"
             textMain.color: "white"
+            textMain.font.pixelSize: tileValues.pixelSize
             recMain.border.color: "white"
         }
     }

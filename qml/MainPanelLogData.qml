@@ -102,7 +102,12 @@ MainPanelLogDataForm {
     btnPrint.enabled: runningExport === null
     tabView.onCurrentIndexChanged: updateTools()
     btnDate.onClicked: search()
-    btnPrint.onClicked: fileDialog.open()
+    // A dialog takes a folder given before its first opening only once it is
+    // open: the folder is set after open().
+    btnPrint.onClicked: {
+        fileDialog.open()
+        fileDialog.folder = PageSettingsCommon.desktopFolder()
+    }
     fileDialog.onAccepted: exportTo(fileDialog.fileUrl)
 
     Component.onCompleted: updateTools()

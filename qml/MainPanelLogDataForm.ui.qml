@@ -126,6 +126,11 @@ Rectangle {
         }
     }
 
+    TextGroup {
+        id: dateTitles
+        texts: [textTitleDateStart, textTitleDateEnd]
+    }
+
     // Above the tabs, so that the calendars of the date fields open over them.
     Row {
         x: 300
@@ -133,17 +138,19 @@ Rectangle {
         z: 1
         spacing: 10
 
-        // As high as the date fields: a long title shrinks, or takes two lines.
+        // As high as the date fields, on one line each at one size; 110
+        // wide, so that the titles of every language keep that size.
         Text {
             id: textTitleDateStart
-            width: 80
+            objectName: "textTitleDateStart"
+            width: 110
             height: dateEditStart.height
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
-            fontSizeMode: Text.Fit
+            fontSizeMode: Text.HorizontalFit
             minimumPointSize: 7
+            font.pixelSize: dateTitles.pixelSize
             text: qsTr("Date Start:")
         }
         DateEdit {
@@ -153,14 +160,15 @@ Rectangle {
         }
         Text {
             id: textTitleDateEnd
-            width: 80
+            objectName: "textTitleDateEnd"
+            width: 110
             height: dateEditEnd.height
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
-            fontSizeMode: Text.Fit
+            fontSizeMode: Text.HorizontalFit
             minimumPointSize: 7
+            font.pixelSize: dateTitles.pixelSize
             text: qsTr("Date End:")
         }
         DateEdit {
@@ -207,10 +215,10 @@ Rectangle {
 
     FileDialog {
         id: fileDialog
+        objectName: "fileDialogLogData"
         title: qsTr("Save as...")
         selectExisting: false
         nameFilters: ["Excel files (*.xlsx)"]
-        folder: shortcuts.desktop
     }
 
     MsgDialog {

@@ -25,11 +25,13 @@ Rectangle {
         text: qsTr("Schedule Task")
     }
 
+    // Its right edge stays where a 130 pixel wide button at x 835 ends; a
+    // longer text widens it to the left, so "+" and text keep one size.
     Rectangle {
         id: btnAdd
-        x: 835
+        x: 835 + 130 - width
         y: 14
-        width: 130
+        width: Math.max(130, textPlus.implicitWidth + rowAdd.spacing + textAdd.implicitWidth + 2 * 8)
         height: 25
         radius: 5
         color: "transparent"
@@ -46,14 +48,10 @@ Rectangle {
                 font.bold: true
                 color: "#00ac86"
             }
-            // Shrinks to what the button leaves beside the "+" (4 pixels on
-            // either side).
             Text {
-                width: Math.min(implicitWidth, btnAdd.width - 8 - textPlus.width - rowAdd.spacing)
+                id: textAdd
                 height: textPlus.height
                 verticalAlignment: Text.AlignVCenter
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: 7
                 text: qsTr("Add Task")
                 font.bold: true
                 color: "#00ac86"

@@ -56,19 +56,27 @@ Popup {
         }
     }
 
-    // The labels keep their line (14 high) with 10 pixels of room above and
-    // below it: a long label shrinks, and takes two lines there only if it
-    // does not fit on one at the smallest size.
+    // The three labels share one size and keep one line each, level with
+    // their fields. Their boxes end 10 pixels before the fields, and reach
+    // back to 16 pixels from the editor's edge, so that a long label keeps
+    // its size.
+    TextGroup {
+        id: labels
+        texts: [textTaskType, textExecuteTime, textExecuteCycle]
+    }
+
     Text {
-        x: 40
+        id: textTaskType
+        objectName: "textTaskType"
+        x: 16
         y: 72 - 10
-        width: 80
+        width: 156 - 10 - x
         height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 7
+        font.pixelSize: labels.pixelSize
         text: qsTr("Task Type:")
     }
 
@@ -88,15 +96,17 @@ Popup {
     }
 
     Text {
-        x: 40
+        id: textExecuteTime
+        objectName: "textExecuteTime"
+        x: 16
         y: 128 - 10
-        width: 80
+        width: 156 - 10 - x
         height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 7
+        font.pixelSize: labels.pixelSize
         text: qsTr("Execute Time:")
     }
 
@@ -157,15 +167,17 @@ Popup {
     }
 
     Text {
-        x: 40
+        id: textExecuteCycle
+        objectName: "textExecuteCycle"
+        x: 16
         y: 176 - 10
-        width: 80
+        width: 156 - 10 - x
         height: 14 + 20
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 7
+        font.pixelSize: labels.pixelSize
         text: qsTr("Execute Cyle:")
     }
 

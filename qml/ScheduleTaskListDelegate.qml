@@ -133,24 +133,38 @@ Rectangle {
                 color: control.checked ? "#00ac86" : "#8C8C8C"
                 border.color: control.checked ? "#00ac86" : "#8C8C8C"
 
+                // The two words share one size, 3 pixels clear of the handle's edge.
+                TextGroup {
+                    id: words
+                    texts: [textOn, textOff]
+                }
+
                 Text {
-                    x: 0
-                    width: 46
+                    id: textOn
+                    x: 0 + 3
+                    width: 46 - 6
                     height: 24
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 7
                     color: "white"
                     font.bold: true
+                    font.pixelSize: words.pixelSize
                     text: qsTr("ON")
                 }
                 Text {
-                    x: 46
-                    width: 46
+                    id: textOff
+                    x: 46 + 3
+                    width: 46 - 6
                     height: 24
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 7
                     color: "white"
                     font.bold: true
+                    font.pixelSize: words.pixelSize
                     text: qsTr("OFF")
                 }
             }

@@ -10,6 +10,10 @@ ComboBox {
 
     property color checkedColor: "#5A6268"
 
+    // The gap between the text and the triangle: a long text ends (cut
+    // short) this far before it.
+    spacing: 6
+
     delegate: ItemDelegate {
         id: entry
         width: root.width

@@ -1,6 +1,5 @@
 import QtQuick 2.7
 import QtQml 2.12
-import Qt.labs.folderlistmodel 2.1
 import Wendra 1.0
 
 // Common parameters: the UPS link, the record interval, the interface
@@ -23,12 +22,6 @@ SettingsCommonForm {
     // Set while the page shows what Translator says, so that showing it does
     // not write it back (a half-updated page would store the old choice).
     property bool isShowingLanguage: false
-
-    // A file URL for a local path: "file://" before an absolute path,
-    // "file:///" before a drive letter.
-    function fileUrl(path) {
-        return (path.charAt(0) === "/" ? "file://" : "file:///") + path
-    }
 
     function selectedBaud() {
         var baud = parseInt(comboBoxBaud.currentText, 10)
@@ -130,18 +123,25 @@ SettingsCommonForm {
         }
     }
 
+    // The file dialog opens in the desktop folder. It takes a folder given
+    // before its first opening only once it is open: the folder comes after.
+    function openOnDesktop() {
+        fileDialog.open()
+        fileDialog.folder = PageSettingsCommon.desktopFolder()
+    }
+
     btnSaveAs.onClicked: {
         dlgType = 0
         fileDialog.selectExisting = false
         fileDialog.title = qsTr("Save as...")
-        fileDialog.open()
+        openOnDesktop()
     }
 
     btnLookFor.onClicked: {
         dlgType = 1
         fileDialog.selectExisting = true
         fileDialog.title = qsTr("Look for...")
-        fileDialog.open()
+        openOnDesktop()
     }
 
     // The file dialog's file was accepted: export to it or import from it.
@@ -173,18 +173,6 @@ SettingsCommonForm {
 
     btnOpenPath.onClicked: Settings.openPath()
 
-    // The logo ships beside the program and may be missing: it is shown only
-    // when its file is there, so a missing picture leaves the area empty.
-    FolderListModel {
-        id: logoFolder
-        showDirs: false
-        nameFilters: ["logo.png"]
-        onCountChanged: {
-            if (count > 0)
-                imgLogo.source = root.fileUrl(appDir + "/cfg/image/logo.png")
-        }
-    }
-
     Connections {
         target: DevComm
         function onComPortChanged() { root.showPorts() }
@@ -212,7 +200,10 @@ SettingsCommonForm {
             comboBoxPort.enabled = false
         textFiledRecInt.text = DevComm.saveCycle
         textVerUsbHid.text = DevComm.usbVersion
-        logoFolder.folder = fileUrl(appDir + "/cfg/image")
+        // The logo ships beside the program and may be missing: it is shown
+        // only when its file is there, so a missing picture leaves the area
+        // empty. Its URL keeps every character of the program folder's name.
+        imgLogo.source = PageSettingsCommon.existingFileUrl(appDir + "/cfg/image/logo.png")
         isInit = true
     }
 }

@@ -196,7 +196,10 @@ Rectangle {
             id: imgLogo
             objectName: "imgLogo"
             x: 630
-            y: gridVer.y
+            // Level with the group from its title down: the page shows 17
+            // pixels less than the form's height, so level with the grid
+            // alone the logo would lose its bottom.
+            y: textVerInfoTitle.y
             width: 90
             height: 90
             fillMode: Image.PreserveAspectFit
@@ -206,7 +209,6 @@ Rectangle {
     FileDialog {
         id: fileDialog
         objectName: "fileDialog"
-        folder: shortcuts.desktop
         nameFilters: ["Configuration files (*.conf)"]
         title: qsTr("Save as...")
     }

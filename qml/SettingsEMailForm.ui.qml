@@ -56,24 +56,38 @@ Rectangle {
                     color: control.checked ? "#00ac86" : "#8C8C8C"
                     border.color: control.checked ? "#00ac86" : "#8C8C8C"
 
+                    // The two words share one size, 3 pixels clear of the handle's edge.
+                    TextGroup {
+                        id: words
+                        texts: [textOn, textOff]
+                    }
+
                     Text {
-                        x: 0
-                        width: 46
+                        id: textOn
+                        x: 0 + 3
+                        width: 46 - 6
                         height: 24
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: 7
                         color: "white"
                         font.bold: true
+                        font.pixelSize: words.pixelSize
                         text: qsTr("ON")
                     }
                     Text {
-                        x: 46
-                        width: 46
+                        id: textOff
+                        x: 46 + 3
+                        width: 46 - 6
                         height: 24
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: 7
                         color: "white"
                         font.bold: true
+                        font.pixelSize: words.pixelSize
                         text: qsTr("OFF")
                     }
                 }
@@ -94,6 +108,7 @@ Rectangle {
     }
 
     GridLayout {
+        id: gridSender
         x: 128
         y: 80
         width: 380
@@ -162,7 +177,8 @@ Rectangle {
         Button {
             id: btnAuth
             objectName: "btnAuth"
-            Layout.preferredWidth: 100
+            // Wider where its text needs it: the page's buttons keep one size.
+            Layout.preferredWidth: Math.max(100, implicitWidth)
             Layout.preferredHeight: 25
             text: qsTr("Settings")
             enabled: false
@@ -171,7 +187,8 @@ Rectangle {
         Button {
             id: btnTest
             objectName: "btnTest"
-            Layout.preferredWidth: 150
+            // Wider where its text needs it: the page's buttons keep one size.
+            Layout.preferredWidth: Math.max(150, implicitWidth)
             Layout.preferredHeight: 25
             text: qsTr("Send Test Mail")
             enabled: false
@@ -180,11 +197,12 @@ Rectangle {
     }
 
     // Up to the page's right margin and the next title: a long line shrinks,
-    // or takes two lines.
+    // or takes two lines. It starts 10 pixels after the test button where
+    // that button grows for its text.
     Text {
         id: textTestProgress
         objectName: "textTestProgress"
-        x: 580
+        x: Math.max(580, gridSender.x + btnTest.x + btnTest.width + 10)
         y: 236
         width: root.width - x - 20
         height: 36
@@ -260,9 +278,11 @@ Rectangle {
         }
     }
 
+    // The label keeps 4 pixels from the radio button and the time fields.
     Row {
         x: 128
         y: 480
+        spacing: 4
 
         RadioButton {
             id: radioLog

@@ -15,6 +15,21 @@ Rectangle {
     border.color: "#E2E6F2"
     color: root.ListView.isCurrentItem ? "#EAF0F5" : "#FAFEFF"
 
+    // The texts of the list's rows on screen, laid out in this row's box.
+    TextGroup {
+        id: rows
+        texts: [label]
+        samples: {
+            var texts = []
+            var shown = root.list ? root.list.contentItem.children : []
+            for (var i = 0; i < shown.length; ++i) {
+                if (typeof shown[i].textContent === "string" && shown[i].textContent !== "")
+                    texts.push(shown[i].textContent)
+            }
+            return texts
+        }
+    }
+
     MouseArea {
         anchors.fill: parent
         onClicked: {
@@ -33,14 +48,17 @@ Rectangle {
         anchors.bottomMargin: 1
         color: root.color
 
-        // Keeps 4 pixels from either side, shrinking to fit if it must.
+        // Keeps 4 pixels from either side, shrinking to fit if it must; the
+        // rows of a list share one size.
         Text {
+            id: label
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 8)
+            width: parent.width - 8
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             fontSizeMode: Text.HorizontalFit
             minimumPointSize: 7
+            font.pixelSize: rows.pixelSize
             text: root.textContent
         }
     }

@@ -55,14 +55,18 @@ SettingsShutdownForm {
     textFieldExecTime.onEditingFinished: ServiceShutdown.execTime = parseInt(textFieldExecTime.text, 10)
     textFieldUPSOff.onEditingFinished: ServiceShutdown.upsOffTime = parseInt(textFieldUPSOff.text, 10)
 
-    btnBrowse.onClicked: folderDialog.open()
+    // A dialog takes a folder given before its first opening only once it is
+    // open: the folder is set after open().
+    btnBrowse.onClicked: {
+        folderDialog.open()
+        folderDialog.folder = PageSettingsCommon.desktopFolder()
+    }
 
     FileDialog {
         id: folderDialog
         objectName: "folderDialog"
         selectExisting: true
         title: qsTr("Browse")
-        folder: shortcuts.desktop
         onAccepted: root.execFileChosen(folderDialog.fileUrl)
     }
 

@@ -111,9 +111,12 @@ Rectangle {
 
     // The tray icon takes its picture before it is shown: the platform tray
     // shows itself first and takes a picture given at creation only after
-    // that, which Qt reports as a tray icon without a picture.
+    // that, which Qt reports as a tray icon without a picture. By its name
+    // the icon comes from the icon theme with every size it has; the file is
+    // the picture where no theme has it.
     Component.onCompleted: {
         systemTray.upsOnline = !!DevComm.devData["devOnline"]
+        systemTray.iconName = "wendra"
         systemTray.iconSource = "qrc:/res/image/" + appIcon
         systemTray.visible = true
     }

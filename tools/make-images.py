@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the interface's pictures into res/image/ (and res/image/mimic/).
+"""Draws the interface's pictures into res/image/ (and res/image/mimic/, and
+the program's icon as an icon theme's entries in res/image/icons/).
 
     tools/make-images.py [--out res/image] [--logo cfg/image/logo.png]
     tools/make-images.py --theme-icons DIR [--icon res/image/Tolvine.ico] [--name NAME]
@@ -27,11 +28,18 @@ MAIN = (0x00, 0xAC, 0x86, 255)
 GREY = (0xA6, 0xAE, 0xB3, 255)
 LIGHT = (0xD5, 0xDA, 0xDD, 255)
 DARK = (0x4A, 0x55, 0x5C, 255)
+# Off line on the status band: dark enough to read on the main colour (3.4:1)
+# and plainly not the white of a UPS that answers.
+OFFLINE = (0x3A, 0x45, 0x4C, 255)
 WHITE = (255, 255, 255, 255)
 BLUE = (0x11, 0x7B, 0xEC, 255)
 RED = (0xE5, 0x4B, 0x4B, 255)
 AMBER = (0xF5, 0xA6, 0x23, 255)
 CLEAR = (0, 0, 0, 0)
+
+# The program's icon: its sizes, and its name as an icon theme's entry.
+ICON_SIZES = (256, 128, 64, 48, 32, 16)
+ICON_NAME = "wendra"
 
 
 class Canvas:
@@ -252,6 +260,15 @@ def theme_icons(icon_file, out, name):
     return len(images)
 
 
+def theme_index(sizes):
+    """The index of a theme folder that holds application icons of these sizes."""
+    folders = ["%dx%d/apps" % (n, n) for n in sizes]
+    text = "[Icon Theme]\nName=hicolor\nComment=The program's icon in each of its sizes\nDirectories=%s\n" % ",".join(folders)
+    for n, folder in zip(sizes, folders):
+        text += "\n[%s]\nSize=%d\nContext=Applications\nType=Fixed\n" % (folder, n)
+    return text
+
+
 # ---------------------------------------------------------------- drawings
 
 def icon_device(w, h, colour):
@@ -409,33 +426,55 @@ def path_frames(w, h, points, animated, colour=MAIN, period=10, half=4.0):
     """A link along the polyline points (in pixel coordinates, in the direction
     of the power flow): a light-grey line 2 pixels wide, or chevrons whose
     tips lead and whose arms trail behind, running along the flow in 5 frames
-    shifted by a fifth of the period."""
+    shifted by a fifth of the period. A chevron is drawn only whole and on one
+    straight stretch: it keeps clear of a corner by more than its arms reach,
+    so the two legs' chevrons never run into each other there, and at the
+    picture's ends it comes in and goes out whole instead of cut in half."""
     segments = list(zip(points, points[1:]))
+    # Where each stretch starts and ends along the path, and the room its
+    # chevrons keep from either end (more at a corner than at the picture's
+    # edge, where the next picture's chevrons carry on in line).
+    stretches = []
+    start = 0.0
+    for i, ((x0, y0), (x1, y1)) in enumerate(segments):
+        length = math.hypot(x1 - x0, y1 - y0)
+        first = start + (half + 1 if i > 0 else 0)
+        last = start + length - (half + 1 if i < len(segments) - 1 else 0)
+        stretches.append((first, last))
+        start += length
     # Each pixel near the path: its distance from the path, how far along the
-    # path it lies and how far across it.
+    # path it lies and on which stretch.
     near = {}
     for y in range(h):
         for x in range(w):
             px, py = x + 0.5, y + 0.5
             best, start = None, 0.0
-            for (x0, y0), (x1, y1) in segments:
+            for i, ((x0, y0), (x1, y1)) in enumerate(segments):
                 length = math.hypot(x1 - x0, y1 - y0)
                 dx, dy = (x1 - x0) / length, (y1 - y0) / length
                 t = max(0.0, min(length, (px - x0) * dx + (py - y0) * dy))
                 distance = math.hypot(px - x0 - dx * t, py - y0 - dy * t)
                 if best is None or distance < best[0]:
-                    best = (distance, start + t)
+                    best = (distance, start + t, i)
                 start += length
             if best[0] <= half:
                 near[(x, y)] = best
     frames = []
     for frame in range(5 if animated else 1):
         c = Canvas(w, h)
-        for (x, y), (distance, along) in near.items():
+        shift = frame * period / 5.0
+        for (x, y), (distance, along, stretch) in near.items():
             if not animated:
                 if distance <= 1.0:
                     c.put(x, y, LIGHT)
-            elif 0 <= (along - frame * period / 5.0 + distance) % period < 2:
+                continue
+            q = along + distance - shift
+            if q % period >= 2:
+                continue
+            # The chevron's tip, and the stretch from its arms' ends to it.
+            tip = math.floor(q / period) * period + shift
+            first, last = stretches[stretch]
+            if tip - half >= first and tip + 2 <= last:
                 c.put(x, y, colour)
         frames.append(c)
     return frames
@@ -500,11 +539,11 @@ def build(out, logo_file):
     add("alarm.png", icon_bell(16, 20, RED))
 
     # The status band is filled with the main colour: its pictures are white
-    # (grey while the UPS does not answer).
+    # (dark slate while the UPS does not answer).
     add("devOnline.png", icon_dot(18, 13, WHITE))
-    add("devOffline.png", icon_dot(18, 13, GREY))
+    add("devOffline.png", icon_dot(18, 13, OFFLINE))
     add("upsOnline.png", icon_ups(100, 100, WHITE))
-    add("upsOffline.png", icon_ups(100, 100, GREY))
+    add("upsOffline.png", icon_ups(100, 100, OFFLINE))
     add("devComm.png", icon_device(19, 18, WHITE))
     add("inputStatus.png", icon_bolt(20, 17, WHITE))
     add("battVol.png", icon_battery(20, 15, WHITE, 0.7))
@@ -574,12 +613,23 @@ def build(out, logo_file):
         with open(os.path.join(out, name), "wb") as f:
             f.write(gif_bytes(frames, delay))
 
+    marks = [logo(s) for s in ICON_SIZES]
     with open(os.path.join(out, "Tolvine.ico"), "wb") as f:
-        f.write(ico_bytes([logo(s) for s in (256, 128, 64, 48, 32, 16)]))
+        f.write(ico_bytes(marks))
+    # The same images as an icon theme's entries, so that the tray, which
+    # takes its icon by name, has every size of it too.
+    theme = os.path.join(out, "icons", "hicolor")
+    for mark in marks:
+        folder = os.path.join(theme, "%dx%d" % (mark.w, mark.h), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, ICON_NAME + ".png"), "wb") as f:
+            f.write(png_bytes(mark))
+    with open(os.path.join(theme, "index.theme"), "w") as f:
+        f.write(theme_index(ICON_SIZES))
     os.makedirs(os.path.dirname(logo_file), exist_ok=True)
     with open(logo_file, "wb") as f:
         f.write(png_bytes(logo(128)))
-    return len(pictures) + len(gifs) + 2
+    return len(pictures) + len(gifs) + 2 + len(marks)
 
 
 if __name__ == "__main__":

@@ -870,6 +870,14 @@
         <source>Temperature</source>
         <translation>Température</translation>
     </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
 </context>
 <context>
     <name>LogAlarmDataForm.ui</name>
@@ -1102,19 +1110,19 @@
     <name>MainPanelControlForm.ui</name>
     <message>
         <source>UPS Control</source>
-        <translation>Commande de l&apos;onduleur</translation>
+        <translation>Commande de l&apos;ASI</translation>
     </message>
     <message>
         <source>UPS Self-test for 10S</source>
-        <translation>Autotest de l&apos;onduleur pendant 10 s</translation>
+        <translation>Autotest de l&apos;ASI pendant 10 s</translation>
     </message>
     <message>
         <source>UPS Self-test to EOD</source>
-        <translation>Autotest de l&apos;onduleur jusqu&apos;à la fin de décharge</translation>
+        <translation>Autotest de l&apos;ASI jusqu&apos;à la fin de décharge</translation>
     </message>
     <message>
         <source>UPS Self-test for(1~99)</source>
-        <translation>Autotest de l&apos;onduleur pendant (1~99)</translation>
+        <translation>Autotest de l&apos;ASI pendant (1~99)</translation>
     </message>
     <message>
         <source>minute(s)</source>
@@ -1122,19 +1130,19 @@
     </message>
     <message>
         <source>UPS Self-test cancel</source>
-        <translation>Annuler l&apos;autotest de l&apos;onduleur</translation>
+        <translation>Annuler l&apos;autotest de l&apos;ASI</translation>
     </message>
     <message>
         <source>UPS close output in(0~9)</source>
-        <translation>Couper la sortie de l&apos;onduleur dans (0~9)</translation>
+        <translation>Couper la sortie de l&apos;ASI dans (0~9)</translation>
     </message>
     <message>
         <source>Cancel UPS close output</source>
-        <translation>Annuler la coupure de la sortie de l&apos;onduleur</translation>
+        <translation>Annuler la coupure de la sortie de l&apos;ASI</translation>
     </message>
     <message>
         <source>UPS buzzer toggle</source>
-        <translation>Activer/couper l&apos;alarme sonore de l&apos;onduleur</translation>
+        <translation>Activer/couper l&apos;alarme sonore de l&apos;ASI</translation>
     </message>
     <message>
         <source>Sure</source>
@@ -1292,11 +1300,11 @@
     </message>
     <message>
         <source>UPS Power on</source>
-        <translation>Mise en marche de l&apos;onduleur</translation>
+        <translation>Mise en marche de l&apos;ASI</translation>
     </message>
     <message>
         <source>Shutdown system and close UPS</source>
-        <translation>Arrêter le système et l&apos;onduleur</translation>
+        <translation>Arrêter le système et l&apos;ASI</translation>
     </message>
     <message>
         <source>Execute Time:</source>
@@ -1392,11 +1400,11 @@
     </message>
     <message>
         <source>UPS Power on</source>
-        <translation>Mise en marche de l&apos;onduleur</translation>
+        <translation>Mise en marche de l&apos;ASI</translation>
     </message>
     <message>
         <source>System shutdown and close UPS</source>
-        <translation>Arrêt du système et de l&apos;onduleur</translation>
+        <translation>Arrêt du système et de l&apos;ASI</translation>
     </message>
     <message>
         <source>Unkown code: </source>
@@ -1404,11 +1412,11 @@
     </message>
     <message>
         <source>ON</source>
-        <translation>ON</translation>
+        <translation>OUI</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation>OFF</translation>
+        <translation>NON</translation>
     </message>
 </context>
 <context>
@@ -1517,7 +1525,7 @@
     </message>
     <message>
         <source>UPS Communication Type:</source>
-        <translation>Liaison avec l’onduleur :</translation>
+        <translation>Liaison avec l&apos;ASI :</translation>
     </message>
     <message>
         <source>COM port:</source>
@@ -1729,7 +1737,7 @@
     </message>
     <message>
         <source>UPS Power Off</source>
-        <translation>Arrêt de l&apos;onduleur</translation>
+        <translation>Arrêt de l&apos;ASI</translation>
     </message>
     <message>
         <source>Times need (1~9)</source>
@@ -1737,7 +1745,7 @@
     </message>
     <message>
         <source>minute(s) before UPS turns off</source>
-        <translation>minute(s) avant l&apos;arrêt de l&apos;onduleur</translation>
+        <translation>minute(s) avant l&apos;arrêt de l&apos;ASI</translation>
     </message>
 </context>
 <context>

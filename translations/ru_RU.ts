@@ -870,6 +870,14 @@
         <source>Temperature</source>
         <translation>Температура</translation>
     </message>
+    <message>
+        <source>V</source>
+        <translation>В</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
 </context>
 <context>
     <name>LogAlarmDataForm.ui</name>

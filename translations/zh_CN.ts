@@ -870,6 +870,14 @@
         <source>Temperature</source>
         <translation>温度</translation>
     </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
 </context>
 <context>
     <name>LogAlarmDataForm.ui</name>

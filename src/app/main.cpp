@@ -1,4 +1,5 @@
 #include "alarm/alarm.h"
+#include "app/programicon.h"
 #include "app/quickbackend.h"
 #include "crashdump/crashdump.h"
 #include "database/database.h"
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
 
     createDataDirectories();
     setApplicationFont();
+    ProgramIcon::install();
     installCrashHandler();
     installMessageHandler();
     QLocale::setDefault(QLocale::c());

@@ -7,12 +7,15 @@
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -253,4 +256,16 @@ bool PageSettingsCommon::settingsRestore()
     reselectRecipientModel();
     emit settingsChanged();
     return emptied;
+}
+
+QUrl PageSettingsCommon::desktopFolder() const
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const bool hasDesktop = !desktop.isEmpty() && QDir(desktop).exists();
+    return QUrl::fromLocalFile(hasDesktop ? desktop : QDir::homePath());
+}
+
+QUrl PageSettingsCommon::existingFileUrl(const QString &path) const
+{
+    return QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl();
 }

@@ -32,6 +32,13 @@ public:
     // Restores the defaults and empties the recipient list.
     Q_INVOKABLE bool settingsRestore();
 
+    // The folder in which the interface's file dialogs open: the user's
+    // desktop folder, or the home folder where there is no desktop folder.
+    Q_INVOKABLE QUrl desktopFolder() const;
+    // The file URL of a local file that exists (any character of its path
+    // kept as part of the path); an empty URL where there is no such file.
+    Q_INVOKABLE QUrl existingFileUrl(const QString &path) const;
+
     // One setting, raw, as text under its key name.
     static void exportSetting(Settings *settings, QJsonObject &json, int type);
     static void importSetting(Settings *settings, const QJsonObject &json, int type);

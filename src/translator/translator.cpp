@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlEngine>
@@ -12,16 +13,18 @@
 
 namespace {
 
-// Translation file of each fixed language, below the program directory; an
-// empty name shows the source texts.
+// Translation file of each fixed language, below the program directory, and
+// the locale whose translations of Qt's own texts (file dialogs, standard
+// buttons) go with it; an empty name shows the source texts.
 const struct {
     int language;
     const char *file;
+    const char *locale;
 } kLanguageFiles[] = {
-    {Translator::EN_GB, ""},
-    {Translator::ZH_CN, "/translations/zh_CN.qm"},
-    {Translator::FR_FR, "/translations/fr_FR.qm"},
-    {Translator::RU_RU, "/translations/ru_RU.qm"},
+    {Translator::EN_GB, "", ""},
+    {Translator::ZH_CN, "/translations/zh_CN.qm", "zh_CN"},
+    {Translator::FR_FR, "/translations/fr_FR.qm", "fr_FR"},
+    {Translator::RU_RU, "/translations/ru_RU.qm", "ru_RU"},
 };
 
 bool isKnownLanguage(int language)
@@ -40,6 +43,30 @@ QString languageFile(int language)
     return QString();
 }
 
+// The locale of Qt's own texts for a language; empty for the source texts.
+QString qtLocaleName(int language)
+{
+    if (language == Translator::Auto)
+        return QLocale::system().name();
+    for (const auto &entry : kLanguageFiles) {
+        if (entry.language == language)
+            return QString::fromLatin1(entry.locale);
+    }
+    return QString();
+}
+
+// Loads Qt's translations ("qt_<locale>.qm", which pulls in those of the
+// modules) for a locale: from the program's translations folder when they
+// ship there, else from Qt's own folder.
+bool loadQtTranslations(QTranslator &translator, const QString &localeName)
+{
+    const QLocale locale(localeName);
+    const QString ownFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    return translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"), ownFolder)
+        || translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+}
+
 } // namespace
 
 class TranslatorPrivate
@@ -55,6 +82,8 @@ public:
     Translator *q;
     QPointer<QQmlEngine> engine;
     QTranslator translator;
+    // Qt's own texts in the same language.
+    QTranslator qtTranslator;
     int language = Translator::EN_GB;
     bool autoLanguage = true;
     bool isLoading = false;
@@ -70,11 +99,23 @@ void TranslatorPrivate::loadLanguage(int value)
 
     const QString file = languageFile(value);
     QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
     if (!file.isEmpty()) {
         const QString path = QCoreApplication::applicationDirPath() + file;
         // A failed load leaves the translator empty: the source texts show.
-        if (!translator.load(path) && (value != Translator::Auto || QFileInfo::exists(path)))
+        const bool loaded = translator.load(path);
+        if (!loaded && (value != Translator::Auto || QFileInfo::exists(path)))
             qCWarning(lcTranslator, "cannot load %s; the English texts are shown", qPrintable(path));
+        // Qt's texts follow only a language of the program's own, so that a
+        // dialog never speaks another language than the window around it.
+        if (loaded) {
+            const QString locale = qtLocaleName(value);
+            if (loadQtTranslations(qtTranslator, locale))
+                QCoreApplication::installTranslator(&qtTranslator);
+            else
+                qCWarning(lcTranslator, "no translations of Qt's own texts for %s; they are shown in English",
+                          qPrintable(locale));
+        }
         QCoreApplication::installTranslator(&translator);
     }
     installed = value;
@@ -93,6 +134,7 @@ Translator::Translator(QObject *parent)
 Translator::~Translator()
 {
     QCoreApplication::removeTranslator(&d->translator);
+    QCoreApplication::removeTranslator(&d->qtTranslator);
     delete d;
 }
 

@@ -101,6 +101,32 @@ public:
         xcb_flush(m_connection);
     }
 
+    // The sizes of the icon images the window offers the window manager and
+    // the task bar (_NET_WM_ICON: width, height and the pixels of each).
+    QVector<int> iconSizes(xcb_window_t window)
+    {
+        QVector<int> sizes;
+        // Long enough for every image of a 256-pixel icon set.
+        const uint32_t longs = 4 * 1024 * 1024;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, longs), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            for (int i = 0; i + 1 < count;) {
+                const uint32_t width = data[i];
+                const uint32_t height = data[i + 1];
+                if (width != height || width == 0)
+                    break;
+                sizes << int(width);
+                i += 2 + int(width * height);
+            }
+        }
+        std::free(reply);
+        return sizes;
+    }
+
 private:
     QByteArray property(xcb_window_t window, xcb_atom_t name)
     {

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -213,6 +214,22 @@ private slots:
 
         // The window of the interface is on the screen.
         QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+    }
+
+    // The window carries the program's icon in each of its sizes, for the
+    // window manager and the task bar.
+    void windowCarriesTheProgramIcon()
+    {
+        UserHome home;
+        QVERIFY(startFirst(home));
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+        xcb_window_t window = 0;
+        for (const ProgramWindows::Window &shown : m_windows->windows())
+            if (shown.viewable)
+                window = shown.id;
+        QVector<int> sizes = m_windows->iconSizes(window);
+        std::sort(sizes.begin(), sizes.end());
+        QCOMPARE(sizes, QVector<int>({16, 32, 48, 64, 128, 256}));
     }
 
     // Only "-srv", exactly and as the first argument, starts hidden. Whatever

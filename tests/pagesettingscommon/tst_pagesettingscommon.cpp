@@ -9,6 +9,7 @@
 #include "settings/passwordcoding.h"
 #include "settings/settings.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +43,8 @@ private slots:
     void importKeepsUntouchedFields();
     void importEmptyRecipientList();
     void restore();
+    void existingFileUrlKeepsThePath_data();
+    void existingFileUrlKeepsThePath();
 
 private:
     void importAndExpectNoChange(const QString &path, const QString &warning);
@@ -198,8 +201,10 @@ void TestPageSettingsCommon::metaObjectOrder()
     QStringList members;
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
         members << QString::fromLatin1(mo.method(i).methodSignature());
+    // The file operations in their order, then the helpers of the pages'
+    // file dialogs and pictures.
     QCOMPARE(members, QStringList({"settingsChanged()", "settingsSaveAs(QUrl)", "settingsImport(QUrl)",
-                                   "settingsRestore()"}));
+                                   "settingsRestore()", "desktopFolder()", "existingFileUrl(QString)"}));
 }
 
 void TestPageSettingsCommon::exportDefaults()
@@ -574,6 +579,35 @@ void TestPageSettingsCommon::restore()
     };
     for (const auto &entry : expected)
         QCOMPARE(raw(entry.first), entry.second);
+}
+
+void TestPageSettingsCommon::existingFileUrlKeepsThePath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "program";
+    QTest::newRow("hash") << "Tolvane #2";
+    QTest::newRow("question mark") << "why?";
+    QTest::newRow("percent and digits") << "100%41";
+    QTest::newRow("accent") << QString::fromUtf8("programmes à moi");
+}
+
+// The URL of a file names that file, whatever its folder is called; a
+// missing file has no URL.
+void TestPageSettingsCommon::existingFileUrlKeepsThePath()
+{
+    QFETCH(QString, folder);
+    const QString dir = m_files.filePath(folder);
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/logo.png");
+    PageSettingsCommon page;
+    QCOMPARE(page.existingFileUrl(path), QUrl());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QUrl url = page.existingFileUrl(path);
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(url.toLocalFile(), path);
+    QCOMPARE(QUrl(url.toString()).toLocalFile(), path);
 }
 
 TOLVANE_TEST_MAIN(TestPageSettingsCommon)

@@ -271,6 +271,30 @@ Item {
             compare(selfTest.seriesBattCap.count, 0)
         }
 
+        // The time axis of a test's curves ends at its last sample and is
+        // marked in whole steps of seconds from 0 (no 0/3/7/11/15).
+        function test_selfTestAxisInWholeSteps_data() {
+            // Each on a day of its own.
+            return [{ tag: "2 s", day: "2021-06-01", last: 2, step: 1 },
+                    { tag: "15 s", day: "2021-06-02", last: 15, step: 5 },
+                    { tag: "13 s", day: "2021-06-03", last: 13, step: 5 },
+                    { tag: "60 s", day: "2021-06-04", last: 60, step: 15 },
+                    { tag: "10 min", day: "2021-06-05", last: 600, step: 120 }]
+        }
+
+        function test_selfTestAxisInWholeSteps(data) {
+            var when = data.day + " 10:00:00"
+            verify(historyData.insertSelfTest(when, data.last, 2))
+            verify(historyData.writeSelfTestFile(when, "0,30,100\n" + data.last + ",31,99\n"))
+            var page = createPage()
+            var selfTest = tabItem(page, 3)
+            search(page, 3, data.day, data.day)
+            compare(selfTest.xAxis.max, data.last)
+            compare(selfTest.xAxis.tickAnchor, 0)
+            compare(selfTest.xAxis.tickInterval, data.step)
+            verify(data.last / data.step <= 5)
+        }
+
         function test_closedRecords() {
             verify(historyData.writeClosedRecord(JSON.stringify({
                 "Notepad": ["notes.txt - Notepad", "todo.txt - Notepad"],

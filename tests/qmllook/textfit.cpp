@@ -13,6 +13,8 @@ namespace {
 
 // Less than this many pixels of overhang or overlap counts as touching.
 constexpr qreal kSlack = 1.0;
+// A text keeps at least this many pixels from the next thing drawn beside it.
+constexpr qreal kGap = 2.0;
 
 enum class Kind { Text, Solid, Frame };
 
@@ -22,19 +24,6 @@ struct Visual
     Kind kind;
     QRectF rect; // in scope coordinates, cut to what the clipping items show
 };
-
-// The item below which a scope's texts lie: the item itself, or the item of
-// a Controls 2 popup (background, header, content and footer).
-QQuickItem *scopeItem(QObject *scope)
-{
-    if (auto *item = qobject_cast<QQuickItem *>(scope))
-        return item;
-    if (scope && scope->inherits("QQuickPopup")) {
-        auto *content = scope->property("contentItem").value<QQuickItem *>();
-        return content ? content->parentItem() : nullptr;
-    }
-    return nullptr;
-}
 
 bool isText(const QQuickItem *item)
 {
@@ -97,6 +86,12 @@ QRectF paintedRect(const QQuickItem *item)
     }
     // A text's bounding rectangle is the laid out text, placed by its alignment.
     return item->boundingRect();
+}
+
+// The room between two rectangles that do not overlap (negative: they do).
+qreal gapBetween(const QRectF &a, const QRectF &b)
+{
+    return qMax(qMax(b.left() - a.right(), a.left() - b.right()), qMax(b.top() - a.bottom(), a.top() - b.bottom()));
 }
 
 QString rectText(const QRectF &r)
@@ -248,8 +243,10 @@ private:
             const Visual &other = m_visuals.at(j);
             if (j == index || other.rect.isEmpty() || isAncestor(other.item, text) || isAncestor(text, other.item))
                 continue;
-            if (!core.intersects(other.rect.adjusted(kSlack, kSlack, -kSlack, -kSlack)))
+            if (!core.intersects(other.rect.adjusted(kSlack, kSlack, -kSlack, -kSlack))) {
+                checkRoom(index, j, problems);
                 continue;
+            }
             if (other.kind == Kind::Text) {
                 if (j > index)
                     problems << QStringLiteral("%1 overlaps %2").arg(name, describe(other.item));
@@ -270,6 +267,26 @@ private:
             else
                 problems << QStringLiteral("%1 runs across the edge of %2").arg(name, describe(other.item));
         }
+    }
+
+    // A text that does not run into another item still keeps a gap from it:
+    // a label whose lines reach the bar below it reads as stuck to it. An
+    // item the text lies on (one around it, or one its ground hides) is no
+    // neighbour.
+    void checkRoom(int index, int j, QStringList &problems) const
+    {
+        const Visual &mine = m_visuals.at(index);
+        const Visual &other = m_visuals.at(j);
+        if (gapBetween(mine.rect, other.rect) >= kGap)
+            return;
+        if (other.rect.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(mine.rect))
+            return;
+        if (other.kind == Kind::Text && (j < index || mine.rect.contains(other.rect)))
+            return;
+        if (!drawnAfter(other.item, mine.item, m_scope) && hiddenUnderGround(mine.item, mine.rect, other.item))
+            return;
+        problems << QStringLiteral("%1 touches %2 (%3 beside %4)")
+                        .arg(describe(mine.item), describe(other.item), rectText(mine.rect), rectText(other.rect));
     }
 
     // Whether a filled item under the text (one it lies on), drawn over the
@@ -301,6 +318,17 @@ private:
 };
 
 } // namespace
+
+QQuickItem *scopeItem(QObject *scope)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(scope))
+        return item;
+    if (scope && scope->inherits("QQuickPopup")) {
+        auto *content = scope->property("contentItem").value<QQuickItem *>();
+        return content ? content->parentItem() : nullptr;
+    }
+    return nullptr;
+}
 
 QStringList problems(QObject *scope)
 {

@@ -14,16 +14,23 @@
 //   text, nor runs across the edge of a shape or frame beside it where that
 //   edge shows (a shape wholly over a text hides it on purpose, as the handle
 //   of a switch does; turned shapes, such as the marks of a gauge, are left
-//   out).
+//   out);
+// - a text keeps a gap of 2 pixels from whatever is drawn beside it (a bar
+//   below a label, the next label, a picture), but for what it lies on.
 //
 // Each problem is one line naming the text and what it collides with.
 
 #include <QStringList>
 
 class QObject;
+class QQuickItem;
 
 namespace TextFit {
 
 QStringList problems(QObject *scope);
+
+// The item below which a scope's items lie: the item itself, or the item of
+// a Controls 2 popup (background, header, content and footer).
+QQuickItem *scopeItem(QObject *scope);
 
 } // namespace TextFit

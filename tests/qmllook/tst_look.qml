@@ -130,19 +130,55 @@ Item {
         }
 
         // The value boxes of each row of state tiles stand on one line,
-        // whatever their titles say.
+        // whatever their titles say, and those above one another in one
+        // column, whatever their icons.
         function expectValueBoxesInLine(info, what) {
             var rows = [[info.infoDevComm, info.infoInputStatus, info.infoBattVol],
                         [info.infoUPSFault, info.infoWorkStatus, info.infoSelfTest]]
             for (var r = 0; r < rows.length; ++r) {
-                var first = rows[r][0].recMain.mapToItem(info, 0, 0).y
-                for (var i = 1; i < rows[r].length; ++i) {
-                    var y = rows[r][i].recMain.mapToItem(info, 0, 0).y
-                    if (Math.abs(y - first) > 0.5)
+                for (var i = 0; i < rows[r].length; ++i) {
+                    var box = rows[r][i].recMain.mapToItem(info, 0, 0)
+                    var inRow = rows[r][0].recMain.mapToItem(info, 0, 0)
+                    var inColumn = rows[0][i].recMain.mapToItem(info, 0, 0)
+                    if (Math.abs(box.y - inRow.y) > 0.5)
                         problems.push(languageNames[lookLanguage] + ", " + what + ": the value box of "
-                                      + rows[r][i].objectName + " stands at " + y + ", not at " + first)
+                                      + rows[r][i].objectName + " stands at y " + box.y + ", not at " + inRow.y)
+                    if (Math.abs(box.x - inColumn.x) > 0.5)
+                        problems.push(languageNames[lookLanguage] + ", " + what + ": the value box of "
+                                      + rows[r][i].objectName + " stands at x " + box.x + ", not at " + inColumn.x)
                 }
             }
+        }
+
+        // The values of the data tiles in one row stand on one line.
+        function expectTileValuesInLine(page, what) {
+            var rows = [[page.itemInputVol, page.itemOutputVol, page.itemInputFreq, page.itemBattVol],
+                        [page.itemLoad, page.itemTemp]]
+            for (var r = 0; r < rows.length; ++r) {
+                var first = rows[r][0].textMain.mapToItem(page, 0, 0).y
+                for (var i = 1; i < rows[r].length; ++i) {
+                    var y = rows[r][i].textMain.mapToItem(page, 0, 0).y
+                    if (Math.abs(y - first) > 0.5)
+                        problems.push(languageNames[lookLanguage] + ", " + what + ": the value of "
+                                      + rows[r][i].objectName + " stands at y " + y + ", not at " + first)
+                }
+            }
+        }
+
+        // Texts that belong together are shown at one size.
+        function expectOneSize(texts, what) {
+            verify(texts.length > 1, what + ": " + texts.length + " text(s) found")
+            for (var i = 1; i < texts.length; ++i) {
+                if (texts[i].fontInfo.pixelSize !== texts[0].fontInfo.pixelSize)
+                    problems.push(languageNames[lookLanguage] + ", " + what + ": \"" + texts[i].text + "\" at "
+                                  + texts[i].fontInfo.pixelSize + " px, \"" + texts[0].text + "\" at "
+                                  + texts[0].fontInfo.pixelSize + " px")
+            }
+        }
+
+        // The shown texts below scope that read the given sources of a document.
+        function textsOf(scope, context, sources) {
+            return look.textItems(scope, sources.map(function (source) { return qsTranslate(context, source) }))
         }
 
         function test_trayIconHasItsPictureWhenShown() {
@@ -159,6 +195,7 @@ Item {
             }
             tabs.currentIndex = 0
             expectValueBoxesInLine(page.devInfo, "device page offline")
+            expectTileValuesInLine(findChild(page, "pageItem"), "data tiles")
             verifyAllFit()
         }
 
@@ -245,6 +282,11 @@ Item {
         function test_settingsCommon() {
             var tab = settingsTab(0)
             expectFit(main, "common settings")
+            // The logo shows whole within the page the settings frame shows.
+            var frame = findChild(showPage(GlobalDataDef.MainTabSetting), "tabViewSettings")
+            var logo = tab.imgLogo.mapToItem(frame, 0, 0)
+            verify(logo.y + tab.imgLogo.height <= frame.height - 2,
+                   "the logo ends at " + (logo.y + tab.imgLogo.height) + " in a frame " + frame.height + " high")
             expectListFits(tab.comboBoxCommType, "link type list")
             expectListFits(tab.comboBoxBaud, "baud list")
             expectListFits(tab.comboBoxLanguage, "language list")
@@ -331,6 +373,231 @@ Item {
             verifyAllFit()
         }
 
+        // The device tabs keep their places whichever of them is selected
+        // (the selected title is bold).
+        function test_deviceTabsKeepTheirPlaces() {
+            var tabs = showPage(GlobalDataDef.MainTabDevice).devData.tabView
+            var titles = ["Mimic", "Dial", "Data", "Chart", "Info."].map(function (title) {
+                return qsTranslate("MainDevDataForm.ui", title)
+            })
+            var places = null
+            for (var i = 0; i < tabs.count; ++i) {
+                tabs.currentIndex = i
+                var items = look.textItems(tabs, titles)
+                compare(items.length, titles.length)
+                var centres = items.map(function (item) { return Math.round(item.mapToItem(tabs, item.width / 2, 0).x) })
+                if (places === null)
+                    places = centres
+                compare(centres, places, "tab " + i + " selected")
+            }
+            tabs.currentIndex = 0
+        }
+
+        // The figures around a gauge stand clear of its tick marks: inside
+        // the marks' inner ends by at least 2 pixels.
+        function test_dialLabelsClearOfTheTicks() {
+            var page = showPage(GlobalDataDef.MainTabDevice)
+            page.devData.tabView.currentIndex = 1
+            var dials = [findChild(page, "dialLoad"), findChild(page, "dialBatt")]
+            for (var d = 0; d < dials.length; ++d) {
+                var dial = dials[d].dial
+                var r = Math.min(dial.width, dial.height) / 2
+                var innerEnd = r - 20 - r * 0.06
+                var figures = []
+                for (var v = dial.minimumValue; v <= dial.maximumValue; v += dials[d].labelStepSize)
+                    figures.push(String(v))
+                var labels = look.textItems(dial, figures)
+                verify(labels.length >= figures.length, labels.length + " figures found")
+                for (var i = 0; i < labels.length; ++i) {
+                    var far = 0
+                    var corners = [[0, 0], [labels[i].contentWidth, 0], [0, labels[i].contentHeight],
+                                   [labels[i].contentWidth, labels[i].contentHeight]]
+                    for (var c = 0; c < corners.length; ++c) {
+                        var p = labels[i].mapToItem(dial, corners[c][0], corners[c][1])
+                        far = Math.max(far, Math.sqrt((p.x - r) * (p.x - r) + (p.y - r) * (p.y - r)))
+                    }
+                    verify(far <= innerEnd - 2, dials[d].objectName + " figure " + labels[i].text + " reaches "
+                           + far.toFixed(1) + " from the centre, the tick marks " + innerEnd.toFixed(1))
+                }
+            }
+            page.devData.tabView.currentIndex = 0
+        }
+
+        // Labels that belong together share one size, in every language: the
+        // band's two rows, the state tiles' titles and values, the data
+        // tiles' titles, the task editor's labels, the history's date titles,
+        // the rows of the left-hand lists, the words of each switch, and the
+        // buttons of each page.
+        function test_groupsShareOneSize() {
+            var page = showPage(GlobalDataDef.MainTabDevice)
+            var info = page.devInfo
+            expectOneSize(textsOf(info, "MainDevInfoForm.ui", ["System Shutdown CountDown", "Battery Remaining Time"]),
+                          "status band rows")
+            var tiles = [info.infoDevComm, info.infoInputStatus, info.infoBattVol,
+                         info.infoUPSFault, info.infoWorkStatus, info.infoSelfTest]
+            expectOneSize(tiles.map(function (tile) { return tile.textTitle }), "state tile titles")
+            var values = ["Conneted", "Normal", "Low", "In progress", "On Bypass", "No"]
+            for (var i = 0; i < tiles.length; ++i)
+                tiles[i].textMain.text = qsTranslate("MainDevInfo", values[i])
+            expectOneSize(tiles.map(function (tile) { return tile.textMain }), "state tile values")
+            DevComm.devDataChanged()
+            var items = findChild(page, "pageItem")
+            expectOneSize([items.itemInputVol, items.itemOutputVol, items.itemInputFreq, items.itemBattVol,
+                           items.itemLoad, items.itemTemp].map(function (tile) { return tile.textTitle }),
+                          "data tile titles")
+
+            var schedule = showPage(GlobalDataDef.MainTabLogWork)
+            expectOneSize(look.textItems(schedule.mouseAreaAddTask.parent,
+                                         ["+", qsTranslate("MainPanelScheduleTaskForm.ui", "Add Task")]), "add task button")
+            var editor = findChild(schedule, "popupAdd")
+            editor.isUpdate = false
+            editor.open()
+            tryCompare(editor, "opened", true)
+            expectOneSize(textsOf(editor, "PopupAddScheduleTaskForm.ui", ["Task Type:", "Execute Time:", "Execute Cyle:"]),
+                          "task editor labels")
+            expectOneSize(look.buttonLabels(editor), "task editor buttons")
+            closePopup(editor)
+            listModelScheduleTask.addTask({ cycle: ScheduleTaskData.EveryDay, time: "07:05:00",
+                                            action: ScheduleTaskData.PowerOn, enable: true })
+            tryVerify(function() { return schedule.listView.count === 1 })
+            expectOneSize(textsOf(schedule.listView, "ScheduleTaskListDelegate", ["ON", "OFF"]), "task switch words")
+            listModelScheduleTask.delTask(0)
+            tryVerify(function() { return schedule.listView.count === 0 })
+
+            var history = showPage(GlobalDataDef.MainTabLogData)
+            expectOneSize(textsOf(history, "MainPanelLogDataForm.ui", ["Date Start:", "Date End:"]), "date titles")
+            expectOneSize(textsOf(findChild(history, "listViewLogData"), "MainPanelLogDataForm.ui",
+                                  ["Data", "Alarm", "Closed Records", "Self-test"]), "history list rows")
+            expectOneSize(textsOf(findChild(showPage(GlobalDataDef.MainTabSetting), "listViewSettings"), "MainPanelSettings",
+                                  ["Common Param.", "E-Mail", "Shutdown"]), "settings list rows")
+
+            var question = findChild(schedule, "msgDialog")
+            question.open()
+            tryCompare(question, "opened", true)
+            expectOneSize(look.buttonLabels(question), "question buttons")
+            closePopup(question)
+            for (var tab = 0; tab < 3; ++tab) {
+                var labels = look.buttonLabels(settingsTab(tab))
+                if (labels.length > 1)
+                    expectOneSize(labels, "settings tab " + tab + " buttons")
+            }
+            var mail = settingsTab(1)
+            mail.switchEMailEnable.checked = true
+            expectOneSize(textsOf(mail, "SettingsEMailForm.ui", ["ON", "OFF"]), "mail switch words")
+            mail.switchEMailEnable.checked = false
+            verifyAllFit()
+        }
+
+        // The file dialogs of the pages, each opened by its button.
+        function fileDialogs() {
+            var history = showPage(GlobalDataDef.MainTabLogData)
+            var common = settingsTab(0)
+            var shutdown = settingsTab(2)
+            return [{ what: "export dialog", dialog: history.fileDialog,
+                      open: function () { showPage(GlobalDataDef.MainTabLogData); findChild(history, "btnPrint").clicked() } },
+                    { what: "settings file dialog", dialog: common.fileDialog,
+                      open: function () { settingsTab(0); common.btnSaveAs.clicked() } },
+                    { what: "command file dialog", dialog: findChild(shutdown, "folderDialog"),
+                      open: function () { settingsTab(2); shutdown.btnBrowse.clicked() } }]
+        }
+
+        // Nothing of Qt's own shows an English word in another language: its
+        // file dialogs on the three pages that have one, and the texts around
+        // the date picker (which itself reads en_GB). A text that reads the
+        // same in English is allowed where it is a name, a number or a word
+        // of the language itself.
+        function test_noEnglishBesideTranslatedTexts() {
+            if (lookLanguage === Translator.EN_GB)
+                skip("the texts are English")
+            var history = showPage(GlobalDataDef.MainTabLogData)
+            var dialogs = fileDialogs()
+            var dateEdit = findChild(history, "dateEditStart")
+
+            var seen = function () {
+                var texts = []
+                for (var i = 0; i < dialogs.length; ++i) {
+                    dialogs[i].open()
+                    tryVerify(function () { return look.dialogTexts().length > 0 }, 5000, dialogs[i].what + " opens")
+                    texts.push(look.dialogTexts())
+                    dialogs[i].dialog.close()
+                    tryVerify(function () { return look.dialogTexts().length === 0 }, 5000, dialogs[i].what + " closes")
+                }
+                showPage(GlobalDataDef.MainTabLogData)
+                dateEdit.calendar.visible = true
+                texts.push(look.shownTexts(history, dateEdit.calendar))
+                dateEdit.calendar.visible = false
+                return texts
+            }
+            // Qt's widgets take a change of language from a posted event.
+            Translator.language = Translator.EN_GB
+            wait(0)
+            var english = seen()
+            Translator.language = lookLanguage
+            wait(0)
+            var shown = seen()
+            var same = { fr_FR: ["Date", "Type", "Date de début :"], zh_CN: [], ru_RU: [] }[languageNames[lookLanguage]]
+            var what = dialogs.map(function (d) { return d.what }).concat(["texts beside the date picker"])
+            for (var k = 0; k < shown.length; ++k) {
+                for (var i = 0; i < shown[k].length; ++i) {
+                    var text = shown[k][i]
+                    if (english[k].indexOf(text) >= 0 && /[A-Za-z]{2}/.test(text) && same.indexOf(text) < 0)
+                        problems.push(languageNames[lookLanguage] + ", " + what[k] + ": \"" + text + "\" is English")
+                }
+            }
+            verifyAllFit()
+        }
+
+        // The file dialogs open in the desktop folder, or in the home folder
+        // where there is no desktop folder.
+        function test_fileDialogsOpenOnTheDesktop_data() {
+            return [{ tag: "desktop", withDesktop: true }, { tag: "no desktop", withDesktop: false }]
+        }
+
+        function test_fileDialogsOpenOnTheDesktop(data) {
+            var home = look.makeHome(data.withDesktop)
+            var dialogs = fileDialogs()
+            for (var i = 0; i < dialogs.length; ++i) {
+                dialogs[i].open()
+                tryVerify(function () { return look.dialogFolder() !== "" }, 5000, dialogs[i].what + " opens")
+                compare(look.dialogFolder(), data.withDesktop ? home + "/Desktop" : home, dialogs[i].what)
+                dialogs[i].dialog.close()
+                tryVerify(function () { return look.dialogFolder() === "" }, 5000, dialogs[i].what + " closes")
+            }
+        }
+
+        // Every window of the program (the main window, a file dialog) and the
+        // tray carry the program's icon with each of its sizes.
+        function test_windowsCarryTheProgramIcon() {
+            var sizes = look.programIconSizes()
+            compare(sizes, "256 128 64 48 32 16")
+            var dialog = fileDialogs()[1]
+            dialog.open()
+            tryVerify(function () { return look.dialogTexts().length > 0 }, 5000, "the dialog opens")
+            var windows = look.windowIcons()
+            dialog.dialog.close()
+            verify(windows.length >= 2, windows.join(" | "))
+            for (var i = 0; i < windows.length; ++i)
+                compare(windows[i].substring(windows[i].lastIndexOf(": ") + 2), sizes, windows[i])
+            var tray = findChild(main, "systemTray")
+            compare(look.trayIconSizes(tray.iconName, tray.iconSource), sizes, "the tray icon")
+        }
+
+        // The logo is found in a program folder whose name holds characters
+        // that mean something in a URL.
+        function test_logoInAnyProgramFolder_data() {
+            return [{ tag: "hash", name: "Tolvane #2" }, { tag: "question mark", name: "why?" },
+                    { tag: "percent", name: "100%41" }, { tag: "space and accent", name: "Programmes à moi" }]
+        }
+
+        function test_logoInAnyProgramFolder(data) {
+            var folder = look.makeProgramFolder(data.name)
+            var page = look.createInProgramFolder("qrc:/qml/SettingsCommon.qml", folder, stage)
+            verify(page !== null)
+            tryCompare(page.imgLogo, "status", Image.Ready, 5000)
+            compare(page.imgLogo.sourceSize.width, 128)
+            page.destroy()
+        }
+
         // A drop-down list narrower than its text even at the smallest size
         // cuts the text short, with the whole of it as a tool tip.
         function test_cutShortOnlyWithTheWholeText() {
@@ -339,6 +606,10 @@ Item {
             verify(box !== null)
             expectFit(box, "narrow drop-down list")
             verify(box.contentItem.truncated, "the text is cut short")
+            // It ends, cut short, a few pixels before the triangle.
+            var text = box.contentItem
+            var end = text.mapToItem(box, text.width - text.rightPadding, 0).x
+            verify(end <= box.indicator.x - 4, "the text ends at " + end + ", the triangle starts at " + box.indicator.x)
             box.destroy()
             verifyAllFit()
         }

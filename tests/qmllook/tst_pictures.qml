@@ -10,14 +10,14 @@ TestCase {
     readonly property color band: "#00ac86"
 
     function test_bandPictureStandsOut_data() {
-        return ["devOnline.png", "upsOnline.png", "devComm.png", "inputStatus.png", "battVol.png",
-                "battFault.png", "supplyStatus.png", "selfTest.png"].map(function (file) {
+        return ["devOnline.png", "upsOnline.png", "devOffline.png", "upsOffline.png", "devComm.png",
+                "inputStatus.png", "battVol.png", "battFault.png", "supplyStatus.png", "selfTest.png"].map(function (file) {
             return { tag: file, file: file }
         })
     }
 
     // WCAG contrast of the pictures' average opaque colour against the band
-    // (white on the band gives 2.9).
+    // (white on the band gives 2.9), on line and off line alike.
     function test_bandPictureStandsOut(data) {
         var ratio = look.contrastOn(":/res/image/" + data.file, band)
         verify(ratio >= 2.5, data.file + " has a contrast of " + ratio.toFixed(2) + " on the band")
@@ -44,5 +44,20 @@ TestCase {
         var file = ":/res/image/mimic/" + data.file
         compare(look.chevronsPoint(file, data.part, data.vertical), data.way, "the chevrons' tips lead")
         compare(look.chevronsMove(file, data.part, data.vertical), data.way, "the chevrons move along")
+    }
+
+    // Every chevron of a running link is drawn whole, and none runs into
+    // another (at a corner, where two legs meet): all marks of the picture
+    // are one chevron's size.
+    function test_chevronsWhole_data() {
+        return ["partInputToUPSOn.gif", "partUPSToLoadOn.gif", "partInputToBypassOn.gif", "partBypassToLoadOn.gif",
+                "partBattCharge.gif", "partBattDischarge.gif", "partBypassLeftOn.gif", "partBypassRightOn.gif"]
+            .map(function (file) { return { tag: file, file: file } })
+    }
+
+    function test_chevronsWhole(data) {
+        var sizes = look.markSizes(":/res/image/mimic/" + data.file)
+        verify(sizes.length > 0)
+        compare(sizes[0], sizes[sizes.length - 1], "the smallest and the largest mark, of " + sizes.length)
     }
 }

@@ -8,6 +8,8 @@
 
 #include "textfit.h"
 
+#include "app/programicon.h"
+
 #include "common/messagecatcher.h"
 #include "common/qmltestmain.h"
 #include "common/upssimulator.h"
@@ -17,17 +19,31 @@
 #include "servicescheduletask/servicescheduletask.h"
 #include "translator/translator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
+#include <QJSValue>
+#include <QLabel>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -63,6 +79,29 @@ struct Pixel
     int along;
     int across;
 };
+
+// Every visible item below item, itself first.
+void shownItems(QQuickItem *item, QList<QQuickItem *> &items)
+{
+    if (!item->isVisible() || item->opacity() <= 0.001)
+        return;
+    items << item;
+    for (QQuickItem *child : item->childItems())
+        shownItems(child, items);
+}
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+}
+
+// A Controls 1 or 2 button: an item with a text that can be pressed and checked.
+bool isButton(const QQuickItem *item)
+{
+    const QMetaObject *mo = item->metaObject();
+    return mo->indexOfProperty("text") >= 0 && mo->indexOfProperty("pressed") >= 0
+           && mo->indexOfProperty("checkable") >= 0;
+}
 
 QList<Pixel> drawn(const QImage &image, const QRect &part, bool vertical)
 {
@@ -163,6 +202,201 @@ public:
         return vote > 0 ? 1 : (vote < 0 ? -1 : 0);
     }
 
+    // The shown texts below scope (an item or a popup) that read one of texts,
+    // in the order of texts.
+    Q_INVOKABLE QVariantList textItems(QObject *scope, const QStringList &texts) const
+    {
+        QList<QQuickItem *> items;
+        if (QQuickItem *item = TextFit::scopeItem(scope))
+            shownItems(item, items);
+        QVariantList found;
+        for (const QString &text : texts) {
+            for (QQuickItem *item : qAsConst(items)) {
+                if (isText(item) && item->property("text").toString() == text)
+                    found << QVariant::fromValue<QObject *>(item);
+            }
+        }
+        return found;
+    }
+
+    // The labels of the shown buttons below scope: the text item inside each
+    // button that reads the button's text (or its first text item).
+    Q_INVOKABLE QVariantList buttonLabels(QObject *scope) const
+    {
+        QList<QQuickItem *> items;
+        if (QQuickItem *item = TextFit::scopeItem(scope))
+            shownItems(item, items);
+        QVariantList labels;
+        for (QQuickItem *button : qAsConst(items)) {
+            if (!isButton(button))
+                continue;
+            QList<QQuickItem *> inside;
+            shownItems(button, inside);
+            // A button that shows its text through a text item of its own
+            // has none of its own.
+            const QString text = button->property("text").toString();
+            for (QQuickItem *item : qAsConst(inside)) {
+                if (isText(item) && (text.isEmpty() || item->property("text").toString() == text)) {
+                    labels << QVariant::fromValue<QObject *>(item);
+                    break;
+                }
+            }
+        }
+        return labels;
+    }
+
+    // The texts of the shown texts below scope, but for those below the item
+    // left out (a date picker, which keeps its own language).
+    Q_INVOKABLE QStringList shownTexts(QObject *scope, QObject *leftOut) const
+    {
+        QList<QQuickItem *> items;
+        if (QQuickItem *item = TextFit::scopeItem(scope))
+            shownItems(item, items);
+        QList<QQuickItem *> skipped;
+        if (QQuickItem *item = TextFit::scopeItem(leftOut))
+            shownItems(item, skipped);
+        QStringList texts;
+        for (QQuickItem *item : qAsConst(items)) {
+            if (isText(item) && !skipped.contains(item))
+                texts << item->property("text").toString();
+        }
+        return texts;
+    }
+
+    // What the open dialogs of Qt's own (file dialogs) say to the user: their
+    // titles, labels, buttons and column titles, not the names of files or
+    // the file types the program gives them.
+    Q_INVOKABLE QStringList dialogTexts() const
+    {
+        QStringList texts;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            texts << dialog->windowTitle();
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                texts << button->text() << button->toolTip();
+            for (QHeaderView *header : dialog->findChildren<QHeaderView *>()) {
+                for (int i = 0; header->model() && i < header->count(); ++i)
+                    texts << header->model()->headerData(i, header->orientation()).toString();
+            }
+        }
+        texts.removeAll(QString());
+        return texts;
+    }
+
+    // The folder an open file dialog shows.
+    Q_INVOKABLE QString dialogFolder() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (dialog && dialog->isVisible())
+                return dialog->directory().absolutePath();
+        }
+        return QString();
+    }
+
+    // Gives the process a home folder of its own, with or without a desktop
+    // folder in it; its path.
+    Q_INVOKABLE QString makeHome(bool withDesktop)
+    {
+        m_homes.emplace_back(std::make_unique<QTemporaryDir>());
+        const QString home = m_homes.back()->path();
+        if (withDesktop)
+            QDir(home).mkdir(QStringLiteral("Desktop"));
+        qputenv("HOME", home.toUtf8());
+        return home;
+    }
+
+    // The sizes of the icon of every shown window, as "title: 256 128 ...".
+    Q_INVOKABLE QStringList windowIcons() const
+    {
+        QStringList windows;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible())
+                windows << window->title() + QStringLiteral(": ") + sizesText(window->icon());
+        }
+        return windows;
+    }
+
+    // The sizes of the icon the tray is given: the icon theme's entry of
+    // that name, or the picture of the file where the theme has none.
+    Q_INVOKABLE QString trayIconSizes(const QString &name, const QUrl &file) const
+    {
+        const QIcon fallback(QPixmap::fromImage(QImage(QLatin1Char(':') + file.path())));
+        return sizesText(QIcon::fromTheme(name, fallback));
+    }
+
+    Q_INVOKABLE QString programIconSizes() const { return sizesText(ProgramIcon::icon()); }
+
+    // A copy of the shipped logo in a new program folder named name (below a
+    // temporary folder); the program folder's path.
+    Q_INVOKABLE QString makeProgramFolder(const QString &name)
+    {
+        m_homes.emplace_back(std::make_unique<QTemporaryDir>());
+        const QString folder = m_homes.back()->path() + QLatin1Char('/') + name;
+        QDir().mkpath(folder + QStringLiteral("/cfg/image"));
+        QFile::copy(QStringLiteral(TOLVANE_BIN_DIR "/cfg/image/logo.png"), folder + QStringLiteral("/cfg/image/logo.png"));
+        return folder;
+    }
+
+    // A document made as the program makes it, but with appDir naming
+    // another program folder.
+    Q_INVOKABLE QObject *createInProgramFolder(const QUrl &document, const QString &folder, QQuickItem *parent)
+    {
+        QQmlEngine *engine = qmlEngine(parent);
+        auto *context = new QQmlContext(engine->rootContext(), parent);
+        context->setContextProperty(QStringLiteral("appDir"), folder);
+        QQmlComponent component(engine, document);
+        QObject *object = component.create(context);
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            item->setParentItem(parent);
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
+        return object;
+    }
+
+    // The sizes (in pixels) of the separate marks drawn in each frame of an
+    // animated picture, smallest first: pixels that touch, corners too, are
+    // one mark.
+    Q_INVOKABLE QList<int> markSizes(const QString &file) const
+    {
+        QList<int> sizes;
+        for (const QImage &frame : frames(file)) {
+            std::vector<bool> seen(size_t(frame.width() * frame.height()), false);
+            const auto drawnAt = [&frame](int x, int y) {
+                return x >= 0 && y >= 0 && x < frame.width() && y < frame.height() && qAlpha(frame.pixel(x, y)) > 127;
+            };
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (!drawnAt(x, y) || seen[size_t(y * frame.width() + x)])
+                        continue;
+                    int size = 0;
+                    QList<QPoint> open{QPoint(x, y)};
+                    seen[size_t(y * frame.width() + x)] = true;
+                    while (!open.isEmpty()) {
+                        const QPoint p = open.takeLast();
+                        ++size;
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = p.x() + dx;
+                                const int ny = p.y() + dy;
+                                if (drawnAt(nx, ny) && !seen[size_t(ny * frame.width() + nx)]) {
+                                    seen[size_t(ny * frame.width() + nx)] = true;
+                                    open << QPoint(nx, ny);
+                                }
+                            }
+                        }
+                    }
+                    sizes << size;
+                }
+            }
+        }
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    }
+
     // Starts collecting the Qt messages (and still passes them on to the
     // test's own handler, which Qt Quick Test installs when it starts).
     Q_INVOKABLE void watchMessages() { m_messages = std::make_unique<MessageCatcher>(); }
@@ -177,7 +411,20 @@ public:
     }
 
 private:
+    static QString sizesText(const QIcon &icon)
+    {
+        QList<int> widths;
+        for (const QSize &size : icon.availableSizes())
+            widths << size.width();
+        std::sort(widths.begin(), widths.end(), std::greater<int>());
+        QStringList sizes;
+        for (int width : qAsConst(widths))
+            sizes << QString::number(width);
+        return sizes.join(QLatin1Char(' '));
+    }
+
     std::unique_ptr<MessageCatcher> m_messages;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
 };
 
 class LookSetup : public QObject
@@ -196,6 +443,7 @@ public slots:
         QFont appFont(families.first());
         appFont.setPointSize(9);
         QApplication::setFont(appFont);
+        ProgramIcon::install();
         if (!m_ups.start())
             qFatal("the UPS simulator does not start");
         m_scheduler = std::make_unique<ServiceScheduleTask>();

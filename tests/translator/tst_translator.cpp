@@ -34,6 +34,8 @@ private slots:
     void writeAutoLanguageAlone();
     void untickingFollowSystemSwitches();
     void loadingDuringRetranslation();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
     void shippedTranslations_data();
     void shippedTranslations();
     void shippedTranslationsFollowSources();
@@ -324,6 +326,33 @@ void TestTranslator::loadingDuringRetranslation()
     translator->setLanguage(Translator::RU_RU);
     QCOMPARE(m_probe->property("loading").toBool(), true);
     QCOMPARE(translator->isLoading(), false);
+}
+
+void TestTranslator::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("lookIn");  // Qt's file dialog's "Look in:", as it must read
+
+    QTest::newRow("english") << int(Translator::EN_GB) << "Look in:";
+    QTest::newRow("chinese") << int(Translator::ZH_CN) << QString::fromUtf8("查找范围：");
+    QTest::newRow("french") << int(Translator::FR_FR) << QString::fromUtf8("Voir dans :");
+    QTest::newRow("russian") << int(Translator::RU_RU) << QString::fromUtf8("Перейти к:");
+    // The system's: French where its translation ships, English where not.
+    const bool frenchSystem = QLocale::system().name() == QLatin1String("fr_FR");
+    QTest::newRow("following the system") << int(Translator::Auto)
+                                          << (frenchSystem ? QString::fromUtf8("Voir dans :") : QStringLiteral("Look in:"));
+}
+
+// Qt's own texts (its file dialogs, standard buttons) speak the language of
+// the program's texts, and English with them.
+void TestTranslator::qtTextsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, lookIn);
+    Translator *translator = Translator::instance();
+    translator->setLanguage(language == Translator::EN_GB ? int(Translator::RU_RU) : int(Translator::EN_GB));
+    translator->setLanguage(language);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
 }
 
 void TestTranslator::shippedTranslations_data()
