@@ -314,8 +314,18 @@ SmtpClientPrivate::~SmtpClientPrivate()
         lookup->client = nullptr;
     }
     if (curl) {
-        if (multi && easy && running)
+        if (multi && easy && running) {
+            // A message cut off: curl drops its connection without a word.
             curl->multi_remove_handle(multi, easy);
+        } else if (multi && easy) {
+            // curl says goodbye (QUIT) to a connection that waits for the next
+            // message as the session ends, and waits for the answer without
+            // returning to the event loop, as long as the handle last added
+            // allows: a short wait, in case the server has fallen silent.
+            curl->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
+            if (curl->multi_add_handle(multi, easy) == CURLM_OK)
+                curl->multi_remove_handle(multi, easy);
+        }
         if (easy)
             curl->easy_cleanup(easy);
         // Closes the connection that waits for the next message, politely.

@@ -318,16 +318,26 @@ private slots:
         }
         service()->setRetryDelays({300}, 10000);
 
+        MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        const QDateTime made = QDateTime::currentDateTime();
         if (testMail)
             service()->sendTestEMail();
         else
             service()->sendAlarmEMail(QStringLiteral("Mains failure"));
         if (options.isEmpty() && !testMail) {
-            // Dropped again and again until it is old enough to give up.
+            // Dropped again and again until it is old enough to give up;
+            // then one line names it.
             QTRY_VERIFY_WITH_TIMEOUT(m_dropped >= 2, 20000);
             service()->setRetryDelays({300}, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(log.texts().filter(" is given up after ").size(), 1, 20000);
+            const QString line = log.texts().filter(" is given up after ").first();
+            QVERIFY2(line.startsWith("the mail \"UPS Alarm\" (Mains failure) of "), qPrintable(line));
+            const QDateTime named = QDateTime::fromString(line.section(" of ", 1).left(19), "yyyy-MM-dd hh:mm:ss");
+            QVERIFY2(qAbs(named.secsTo(made)) <= 1, qPrintable(line));
+            QVERIFY2(line.contains("the server closed the connection while the client waited for its greeting"),
+                     qPrintable(line));
         }
         waitForEnds(failed, finished, 1);
         if (message.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "serviceemail/smtpclient.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -377,7 +378,8 @@ private slots:
     void sessionCarriesSeveralMessages()
     {
         SmtpTestServer *smtp = server("stages");
-        SmtpClient client;
+        auto *session = new SmtpClient;
+        SmtpClient &client = *session;
         client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::NoEncryption);
         QCOMPARE(deliver(client, message({"one@example.org"}, "First")), QStringList{"finished"});
         QVERIFY(!client.result().reusedConnection);
@@ -400,6 +402,30 @@ private slots:
         QCOMPARE(subjects, QStringList({"First", "Second", "Third"}));
         QCOMPARE(addresses(smtp->mails().at(2).value("rcpt_tos")), QStringList{"two@example.org"});
         QCOMPARE(SmtpTestServer::header(smtp->mails().at(2), "To"), QStringLiteral("one@example.org, two@example.org"));
+
+        // The session ends politely.
+        QVERIFY(smtp->events("quit").isEmpty());
+        delete session;
+        QTRY_COMPARE_WITH_TIMEOUT(smtp->events("quit").size(), 1, 5000);
+    }
+
+    // A server that fell silent between two messages does not hold the
+    // program for long when the session says goodbye.
+    void goodbyeToASilentServerIsShort()
+    {
+        SmtpTestServer smtp;
+        smtp.start();
+        QVERIFY(smtp.waitReady());
+        QElapsedTimer clock;
+        {
+            SmtpClient client;
+            client.setServer(QStringLiteral("127.0.0.1"), smtp.port(), SmtpClient::NoEncryption);
+            QCOMPARE(deliver(client, message({"one@example.org"})), QStringList{"finished"});
+            smtp.suspend();
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        smtp.kill();
     }
 
     // The mail library, once loaded, stays: a client's code (libcurl's
