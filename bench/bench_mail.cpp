@@ -18,9 +18,32 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs the event loop until done() holds or timeoutMs has passed, sleeping
+// while nothing happens.
+void runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -62,14 +85,9 @@ int main(int argc, char *argv[])
     QObject::connect(service, &ServiceEMail::emailFinished, [&ended]() { ++ended; });
     QObject::connect(service, &ServiceEMail::emailFailed, [&ended]() { ++ended; });
     service->sendAlarmEMail(QStringLiteral("Warm-up"));
-    QElapsedTimer wait;
-    wait.start();
-    while (ended < 1 && wait.elapsed() < 30000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    runUntil([&ended]() { return ended >= 1; }, 30000);
     // Until the warm-up's session has ended.
-    const int lingerMs = 5000;
-    while (wait.elapsed() < lingerMs)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    runUntil([]() { return false; }, 5000);
     const int sessionsBefore = smtp.connections();
     const int mailsBefore = smtp.mails().size();
 
@@ -81,13 +99,11 @@ int main(int argc, char *argv[])
     const double cpuStart = Bench::cpuSeconds();
     for (int i = 1; i <= mails; ++i)
         service->sendAlarmEMail(QStringLiteral("Alarm %1").arg(i));
-    while (ended < mails && clock.elapsed() < 600000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    runUntil([&]() { return ended >= mails; }, 600000);
     const double seconds = clock.elapsed() / 1000.0;
     const double cpu = Bench::cpuSeconds() - cpuStart;
     // Until the server has reported every mail it took.
-    while (smtp.mails().size() < mailsBefore + mails && clock.elapsed() < 600000 + 10000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    runUntil([&]() { return smtp.mails().size() >= mailsBefore + mails; }, 10000);
 
     std::printf("mails ended:      %d of %d in %.2f s\n", ended, mails, seconds);
     std::printf("mails taken:      %d\n", int(smtp.mails().size()) - mailsBefore);

@@ -57,8 +57,6 @@ struct PendingMail {
     bool reachedSome = false;  // the server took it for a recipient already
     int deferrals = 0;         // times the server put off the remaining recipients
     QDeadlineTimer notBefore;  // a mail whose recipients were put off waits until then
-    SmtpClient::Outcome lastFailure = SmtpClient::ConnectionFailed;
-    QString lastReason;
 };
 
 SmtpClient::Encryption encryptionOf(int encrypt)
@@ -111,6 +109,7 @@ public:
     void startSession();
     void closeSession();
     void attemptEnded(QObject *client);
+    int retryDelay(int failedAttempts) const;
     void serverFailed(const SmtpClient::Result &result);
     void putOff(PendingMail &mail, const SmtpClient::Result &result);
     void giveUpOld(const SmtpClient::Result &result);
@@ -306,7 +305,8 @@ bool ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &rec
     mail.message.messageId = MailHeaders::newMessageId(senderAddress);
     mail.remaining = mail.message.recipients;
     if (mail.remaining.isEmpty()) {
-        qCWarning(lcServiceEMail, "the mail %s has no valid recipient; it is not sent", qUtf8Printable(describe(mail)));
+        reportAddressOnce(QStringLiteral("none"),
+                          QStringLiteral("no recipient is a valid e-mail address; no mail is sent to them"));
         reportEndLater(ServiceEMail::tr("sending failed"));
         return false;
     }
@@ -352,21 +352,27 @@ void ServiceEMailPrivate::makeRoom()
 }
 
 // The next mail to send: the first one whose turn has come. While the server
-// cannot take mail only a test mail goes, whose answer the settings page awaits.
+// cannot take mail only a test mail goes, whose answer the settings page
+// awaits. Mails whose recipients were put off keep their order among
+// themselves: one waits while one before it waits.
 int ServiceEMailPrivate::nextMail()
 {
     QDeadlineTimer soonest = QDeadlineTimer::Forever;
+    bool earlierWaits = false;
     int next = -1;
     for (int i = 0; i < queue.size() && next < 0; ++i) {
         const PendingMail &mail = queue.at(i);
-        if (mail.kind == PendingMail::TestMail)
+        if (mail.kind == PendingMail::TestMail) {
             next = i;
-        else if (blocked())
+        } else if (blocked()) {
             continue;
-        else if (mail.notBefore.hasExpired())
+        } else if (!mail.notBefore.hasExpired()) {
+            earlierWaits = true;
+            if (mail.notBefore < soonest)
+                soonest = mail.notBefore;
+        } else if (!earlierWaits || mail.deferrals == 0) {
             next = i;
-        else if (mail.notBefore < soonest)
-            soonest = mail.notBefore;
+        }
     }
     if (next < 0 && !soonest.isForever())
         deferTimer->start(int(qBound<qint64>(0, soonest.remainingTime(), 24LL * 3600 * 1000)));
@@ -389,7 +395,6 @@ void ServiceEMailPrivate::pump()
                 qCWarning(lcServiceEMail, "the sender address \"%s\" is not a valid e-mail address; no mail is sent",
                           MailAddress::loggable(senderAddress).constData());
             }
-            mail.lastFailure = SmtpClient::SendingFailed;
             endMail(next, ServiceEMail::tr("sending failed"));
             continue;
         }
@@ -529,8 +534,6 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
 
     // After a failure the connection is gone; the next attempt opens another.
     closeSession();
-    mail.lastFailure = result.outcome;
-    mail.lastReason = result.reason;
     if (!result.deferred.isEmpty())
         mail.remaining = result.deferred;  // those refused for good are skipped
     if (result.temporary && mail.kind != PendingMail::TestMail) {
@@ -557,11 +560,16 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
     pump();
 }
 
+// The wait after so many failed attempts in a row: the last delay repeats.
+int ServiceEMailPrivate::retryDelay(int failedAttempts) const
+{
+    return retryDelaysMs.isEmpty() ? 0 : retryDelaysMs.at(qMin(failedAttempts, retryDelaysMs.size() - 1));
+}
+
 // The server could not take the mail for a while: every mail waits.
 void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
 {
-    const int delayMs = retryDelaysMs.isEmpty() ? 0 : retryDelaysMs.at(qMin(failures, retryDelaysMs.size() - 1));
-    ++failures;
+    const int delayMs = retryDelay(failures++);
     retryTimer->start(delayMs);
     giveUpOld(result);
     int waiting = 0;
@@ -575,22 +583,22 @@ void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
         retryTimer->stop();
 }
 
-// The server put off some recipients of a mail: that mail waits.
+// The server took a mail for some recipients and put off the others: the
+// mail waits for them alone.
 void ServiceEMailPrivate::putOff(PendingMail &mail, const SmtpClient::Result &result)
 {
     if (mail.age.elapsed() >= giveUpAfterMs) {
+        const QString reason =
+            result.reason.isEmpty() ? result.replies.value(mail.remaining.value(0)) : result.reason;
         qCWarning(lcServiceEMail, "the mail %s is given up for %s after %lld minutes: %s",
-                  qUtf8Printable(describe(mail)), MailAddress::loggable(mail.remaining.join(QStringLiteral(", "))).constData(),
-                  mail.age.elapsed() / 60000, qUtf8Printable(result.reason.isEmpty() ? QStringLiteral("put off")
-                                                                                      : result.reason));
-        endMail(indexOf(mail.id), failureText(result.outcome == SmtpClient::Delivered ? SmtpClient::SendingFailed
-                                                                                       : result.outcome));
+                  qUtf8Printable(describe(mail)),
+                  MailAddress::loggable(mail.remaining.join(QStringLiteral(", "))).constData(),
+                  mail.age.elapsed() / 60000, MailAddress::loggable(reason).constData());
+        // It reached the others: it counts as sent.
+        endMail(indexOf(mail.id), QString());
         return;
     }
-    const int delayMs =
-        retryDelaysMs.isEmpty() ? 0 : retryDelaysMs.at(qMin(mail.deferrals, retryDelaysMs.size() - 1));
-    ++mail.deferrals;
-    mail.notBefore = QDeadlineTimer(delayMs);
+    mail.notBefore = QDeadlineTimer(retryDelay(mail.deferrals++));
 }
 
 // After a failed attempt: the mails made long enough ago are given up.
