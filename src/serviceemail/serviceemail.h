@@ -81,7 +81,7 @@ public:
     // repeated, and the age after which a failed attempt is a mail's last:
     // 10 s, 60 s, 5 min, then every 10 min up to 2 hours, unless set
     // otherwise (tests shorten them).
-    void setRetryDelays(const QVector<int> &delaysMs, qint64 giveUpAfterMs = 2 * 3600 * 1000);
+    void setRetryDelays(const QVector<int> &delaysMs, qint64 giveUpAfterMs);
 
 #ifndef TOLVANE_SERVICE
     bool enable() const;
