@@ -534,8 +534,8 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
 
     // After a failure the connection is gone; the next attempt opens another.
     closeSession();
-    if (!result.deferred.isEmpty())
-        mail.remaining = result.deferred;  // those refused for good are skipped
+    for (const QString &recipient : result.refused)
+        mail.remaining.removeAll(recipient);  // refused for good: skipped
     if (result.temporary && mail.kind != PendingMail::TestMail) {
         if (std::exchange(sessionStale, false)) {
             // The settings changed meanwhile: the new ones are tried at once.

@@ -295,6 +295,8 @@ private slots:
         QTest::newRow("550 at RCPT") << QStringList{"--refuse-rcpt", "."} << false << "sending failed" << false;
         QTest::newRow("451 after DATA") << QStringList{"--defer-data", "."} + aWhile << false << "" << true;
         QTest::newRow("554 after DATA") << QStringList{"--refuse-data", "."} << false << "sending failed" << false;
+        QTest::newRow("451 at one RCPT, then after DATA")
+            << QStringList{"--defer-rcpt", "^third", "--defer-data", "."} + aWhile << false << "" << true;
         QTest::newRow("connection dropped, given up") << QStringList() << false << "connection failed" << true;
         QTest::newRow("test mail at 451") << QStringList{"--defer-rcpt", "."} + aWhile << true << "sending failed"
                                           << false;
@@ -343,6 +345,9 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(finished.count(), 1);
             QCOMPARE(bodies(smtp), QStringList{"Mains failure" + kSignature});
+            // Every recipient has it.
+            QCOMPARE(addresses(smtp.mails().first().value("rcpt_tos")),
+                     QStringList({"first@example.org", "second@example.org", "third@example.org"}));
         } else {
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.first().first().toString(), message);
