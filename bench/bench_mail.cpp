@@ -18,32 +18,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSqlQuery>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
-namespace {
-
-// Runs the event loop until done() holds or timeoutMs has passed, sleeping
-// while nothing happens.
-void runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -85,9 +63,9 @@ int main(int argc, char *argv[])
     QObject::connect(service, &ServiceEMail::emailFinished, [&ended]() { ++ended; });
     QObject::connect(service, &ServiceEMail::emailFailed, [&ended]() { ++ended; });
     service->sendAlarmEMail(QStringLiteral("Warm-up"));
-    runUntil([&ended]() { return ended >= 1; }, 30000);
+    TestSupport::runUntil([&ended]() { return ended >= 1; }, 30000);
     // Until the warm-up's session has ended.
-    runUntil([]() { return false; }, 5000);
+    TestSupport::runUntil([]() { return false; }, 5000);
     const int sessionsBefore = smtp.connections();
     const int mailsBefore = smtp.mails().size();
 
@@ -99,11 +77,11 @@ int main(int argc, char *argv[])
     const double cpuStart = Bench::cpuSeconds();
     for (int i = 1; i <= mails; ++i)
         service->sendAlarmEMail(QStringLiteral("Alarm %1").arg(i));
-    runUntil([&]() { return ended >= mails; }, 600000);
+    TestSupport::runUntil([&]() { return ended >= mails; }, 600000);
     const double seconds = clock.elapsed() / 1000.0;
     const double cpu = Bench::cpuSeconds() - cpuStart;
     // Until the server has reported every mail it took.
-    runUntil([&]() { return smtp.mails().size() >= mailsBefore + mails; }, 10000);
+    TestSupport::runUntil([&]() { return smtp.mails().size() >= mailsBefore + mails; }, 10000);
 
     std::printf("mails ended:      %d of %d in %.2f s\n", ended, mails, seconds);
     std::printf("mails taken:      %d\n", int(smtp.mails().size()) - mailsBefore);

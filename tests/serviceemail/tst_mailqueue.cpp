@@ -6,14 +6,12 @@
 #include "serviceemail/serviceemail.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <functional>
 
 // The mails that wait for a server: a greylisting server, a burst of alarms at
 // a server that takes its time to greet, a long outage, and the bound on what
@@ -65,24 +63,6 @@ bool connectedTo(quint16 port)
             return true;
     }
     return false;
-}
-
-// Runs the event loop until done() holds or timeoutMs has passed. Unlike
-// QTest's waits it does not sleep between rounds of events, so a burst goes
-// at the pace the program has.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
-        if (done())
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
 }
 
 } // namespace
@@ -144,7 +124,7 @@ private slots:
         const int count = 320;
         for (int alarm = 1; alarm <= count; ++alarm)
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
-        QVERIFY(runUntil([&]() { return failed.count() + finished.count() == count; }, 60000));
+        QVERIFY(TestSupport::runUntil([&]() { return failed.count() + finished.count() == count; }, 60000));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(bodies(smtp), alarmTexts(1, count));
         QVERIFY2(smtp.connections() <= 4, qPrintable(QString::number(smtp.connections())));
@@ -243,7 +223,7 @@ private slots:
         smtp.start();
         QVERIFY(smtp.waitReady());
         useServer(smtp.port());
-        QVERIFY(runUntil([&]() { return finished.count() == 200; }, 30000));
+        QVERIFY(TestSupport::runUntil([&]() { return finished.count() == 200; }, 30000));
         QCOMPARE(failed.count(), 51);
         QCOMPARE(bodies(smtp), alarmTexts(51, 250));
     }
