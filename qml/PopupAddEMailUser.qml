@@ -11,6 +11,12 @@ PopupAddEMailUserForm {
 
     signal accepted()
 
+    // The address rule that the mail service also applies to every address
+    // that comes by another road (an imported file, a hand-edited one).
+    textFieldAddr.validator: RegExpValidator {
+        regExp: new RegExp(ServiceEMail.addressPattern)
+    }
+
     onAboutToShow: {
         title.text = isUpdate ? qsTr("Modify") : qsTr("Add")
         btnAdd.text = isUpdate ? qsTr("Modify") : qsTr("Add")

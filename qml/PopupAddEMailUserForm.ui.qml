@@ -70,13 +70,7 @@ Popup {
                 Layout.preferredWidth: 260
                 Layout.preferredHeight: 30
                 selectByMouse: true
-                // Letters and digits with single "_", "|" or "." between them,
-                // "@", a domain of such parts, a dot and two or three letters.
-                // Written so that every text has one reading: a long text that
-                // does not match is refused at once.
-                validator: RegExpValidator {
-                    regExp: /^[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*@[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*\.[a-zA-Z]{2,3}$/
-                }
+                // The e-mail check is set by PopupAddEMailUser.qml.
             }
 
             Button {

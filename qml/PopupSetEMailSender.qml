@@ -12,6 +12,11 @@ PopupSetEMailSenderForm {
 
     signal accepted()
 
+    // The same address rule as the recipient field.
+    textFieldAccount.validator: RegExpValidator {
+        regExp: new RegExp(ServiceEMail.addressPattern)
+    }
+
     onAboutToShow: {
         textFieldAccount.text = account
         textFieldPassword.text = password

@@ -71,10 +71,7 @@ Popup {
             Layout.preferredWidth: 220
             Layout.preferredHeight: 30
             selectByMouse: true
-            // The same e-mail check as the recipient field.
-            validator: RegExpValidator {
-                regExp: /^[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*@[a-zA-Z0-9]+([_|.][a-zA-Z0-9]+)*\.[a-zA-Z]{2,3}$/
-            }
+            // The e-mail check is set by PopupSetEMailSender.qml.
         }
 
         Text {

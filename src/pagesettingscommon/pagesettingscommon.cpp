@@ -4,6 +4,7 @@
 #include "log/logcategories.h"
 #include "models/listmodelemailuser.h"
 #include "platform/cappedfile.h"
+#include "serviceemail/mailaddress.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
@@ -233,8 +234,14 @@ bool PageSettingsCommon::settingsImport(const QUrl &file)
     const QJsonObject json = document.object();
     QStringList addresses;
     const QJsonArray receivers = json.value(kReceiverKey).toArray();
-    for (const QJsonValue &address : receivers)
-        addresses << address.toString();
+    for (const QJsonValue &address : receivers) {
+        // The rule of the e-mail page's recipient field holds for a file too.
+        if (MailAddress::isValid(address.toString()))
+            addresses << address.toString();
+        else
+            qCWarning(lcPageSettingsCommon, "the recipient \"%s\" in %s is not a valid e-mail address; it is not imported",
+                      MailAddress::loggable(address.toString()).constData(), qUtf8Printable(path));
+    }
     // The recipients first: if the database refuses them nothing has changed.
     if (!replaceRecipients(addresses))
         return false;

@@ -18,6 +18,7 @@
     F(easy_init)                                                                                                     \
     F(easy_cleanup)                                                                                                  \
     F(easy_setopt)                                                                                                   \
+    F(easy_getinfo)                                                                                                  \
     F(easy_strerror)                                                                                                 \
     F(mime_init)                                                                                                     \
     F(mime_free)                                                                                                     \

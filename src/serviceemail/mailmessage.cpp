@@ -5,7 +5,9 @@
 
 namespace {
 
-const int kMaxLine = 76;
+const int kMaxLine = 76;       // lines that carry encoded words
+const int kFoldLength = 78;    // lines of plain text, where a blank allows it
+const int kLineLimit = 998;    // no line, ever
 const QByteArray kWordStart = QByteArrayLiteral("=?UTF-8?B?");
 const QByteArray kWordEnd = QByteArrayLiteral("?=");
 const QByteArray kFold = QByteArrayLiteral("\r\n ");
@@ -38,6 +40,46 @@ int bytesPerWord(int room)
 {
     const int base64Chars = room - kWordStart.size() - kWordEnd.size();
     return qMax(2, base64Chars / 4) * 3;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// text with CR LF put before some of its blanks, so that lines stay within
+// kFoldLength characters where a blank allows it; unfolding gives text back.
+// A line is folded only before a blank that a non-blank follows, and only
+// after something that is not blank. False when a line would still be longer
+// than kLineLimit. firstLineUsed: characters already on the first line.
+bool foldAtBlanks(const QByteArray &text, int firstLineUsed, QByteArray *folded)
+{
+    QByteArray out;
+    int lineBegin = 0;                 // index in out where the current line starts
+    int lead = firstLineUsed;          // characters before lineBegin on the same line
+    bool content = firstLineUsed > 0;  // a non-blank stands on the line before out's end
+    int breakAt = -1;                  // a blank on this line before which the line may fold
+    int longest = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (isBlank(c) && content && i + 1 < text.size() && !isBlank(text.at(i + 1)))
+            breakAt = out.size();
+        out += c;
+        content = content || !isBlank(c);
+        if (lead + out.size() - lineBegin > kFoldLength && breakAt > lineBegin) {
+            longest = qMax(longest, lead + breakAt - lineBegin);
+            out.insert(breakAt, "\r\n");
+            lineBegin = breakAt + 2;
+            lead = 0;
+            breakAt = -1;
+            content = out.size() > lineBegin + 1;  // the blank, then what followed it
+        }
+    }
+    longest = qMax(longest, lead + out.size() - lineBegin);
+    if (longest > kLineLimit)
+        return false;
+    *folded = out;
+    return true;
 }
 
 QString withoutControls(const QString &text)
@@ -110,26 +152,30 @@ QByteArray encodedWords(const QString &text, int firstLineUsed)
 QByteArray subject(const QString &text, int firstLineUsed)
 {
     const QString clean = withoutControls(text);
-    if (isPlainAscii(clean) && !clean.contains(QLatin1String("=?")))
-        return clean.toLatin1();
+    QByteArray folded;
+    if (isPlainAscii(clean) && !clean.contains(QLatin1String("=?"))
+        && foldAtBlanks(clean.toLatin1(), firstLineUsed, &folded))
+        return folded;
     return encodedWords(clean, firstLineUsed);
 }
 
 QByteArray mailbox(const QString &name, const QString &address, int firstLineUsed)
 {
     QByteArray phrase;
-    if (name.isEmpty()) {
-        // nothing before the address
-    } else if (isPlainAscii(name) && isAtomText(name)) {
-        phrase = name.toLatin1();
-    } else if (isPlainAscii(name)) {
-        QByteArray quoted = name.toLatin1();
-        quoted.replace('\\', "\\\\").replace('"', "\\\"");
-        phrase = '"' + quoted + '"';
-    } else {
-        phrase = encodedWords(name, firstLineUsed) + ' ';
+    if (name.isEmpty())
+        return '<' + address.toUtf8() + '>';
+    if (isPlainAscii(name)) {
+        // Atoms, or a quoted string; both may fold at their blanks.
+        QByteArray plain = name.toLatin1();
+        if (!isAtomText(name)) {
+            plain.replace('\\', "\\\\").replace('"', "\\\"");
+            plain = '"' + plain + '"';
+        }
+        if (foldAtBlanks(plain, firstLineUsed, &phrase))
+            return phrase + '<' + address.toUtf8() + '>';
     }
-    return phrase + '<' + address.toUtf8() + '>';
+    // An encoded word must end before white space.
+    return encodedWords(name, firstLineUsed) + " <" + address.toUtf8() + '>';
 }
 
 QList<QByteArray> headerLines(const MailMessage &message, const QStringList &recipients, const QDateTime &now)
@@ -156,10 +202,17 @@ QList<QByteArray> headerLines(const MailMessage &message, const QStringList &rec
     lines << to;
 
     lines << "Subject: " + subject(message.subject, 9);
-    lines << "Date: " + now.toString(Qt::RFC2822Date).toLatin1();
-    lines << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@'
-                 + messageIdDomain(message.senderAddress) + '>';
+    const QDateTime date = message.date.isValid() ? message.date : now;
+    lines << "Date: " + date.toLocalTime().toString(Qt::RFC2822Date).toLatin1();
+    lines << "Message-ID: "
+                 + (message.messageId.isEmpty() ? newMessageId(message.senderAddress) : message.messageId);
     return lines;
+}
+
+QByteArray newMessageId(const QString &senderAddress)
+{
+    return '<' + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@'
+        + messageIdDomain(senderAddress) + '>';
 }
 
 } // namespace MailHeaders

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "log/logcategories.h"
 #include "serviceemail/dailyreport.h"
+#include "serviceemail/mailaddress.h"
 #include "serviceemail/smtpclient.h"
 #include "settings/settings.h"
 
@@ -10,36 +11,52 @@
 #include "models/listmodelemailuser.h"
 #endif
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QQueue>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
 #include <QTimer>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
 const char kTimeFormat[] = "hh:mm:ss";
+const char kLogTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const int kTimerIntervalMs = 1000;
-// Mails held at most, the one being sent included; beyond it the oldest
-// waiting alarm mail gives way.
-const int kMaxMails = 200;
+// Mails that the server cannot take are held up to this number; beyond it the
+// oldest of them that is an alarm mail gives way. Mails that a working server
+// is taking are not counted: a burst goes out whole.
+const int kMaxWaiting = 200;
+// Messages over one connection at most, as mail servers limit it too; then
+// the session begins anew.
+const int kMessagesPerSession = 100;
+// How long an idle session waits for the next mail before it says goodbye.
+const int kSessionLingerMs = 3000;
+// Waits after failed attempts, the last repeated, and the age of a mail after
+// which a failed attempt is its last.
+const QVector<int> kRetryDelaysMs = {10 * 1000, 60 * 1000, 5 * 60 * 1000, 10 * 60 * 1000};
+const qint64 kGiveUpAfterMs = 2 * 3600 * 1000;
 
-// A mail waiting for its turn, with the server settings of the moment it was made.
+// A mail waiting for its turn, or on its way. The sender and the server are
+// those of the settings in force at each attempt.
 struct PendingMail {
     enum Kind { AlarmMail, ReportMail, TestMail };
     Kind kind = AlarmMail;
-    int attempts = 0;  // attempts that could not reach the server
-    QString host;
-    int port = 0;
-    SmtpClient::Encryption encryption = SmtpClient::NoEncryption;
-    bool login = false;
-    QByteArray user;
-    QByteArray password;
-    MailMessage message;
+    quint64 id = 0;
+    QElapsedTimer age;         // since the mail was made
+    MailMessage message;       // its "To" recipients, texts, date and id
+    QStringList remaining;     // recipients still to reach
+    bool reachedSome = false;  // the server took it for a recipient already
+    int deferrals = 0;         // times the server put off the remaining recipients
+    QDeadlineTimer notBefore;  // a mail whose recipients were put off waits until then
 };
 
 SmtpClient::Encryption encryptionOf(int encrypt)
@@ -54,6 +71,19 @@ SmtpClient::Encryption encryptionOf(int encrypt)
     }
 }
 
+// Whether host names this machine: a loopback address, "localhost", the
+// machine's own name or one of its addresses. Nothing is looked up.
+bool isThisMachine(const QString &host)
+{
+    const QString name = host.trimmed();
+    QHostAddress address;
+    if (address.setAddress(name))
+        return address.isLoopback() || QNetworkInterface::allAddresses().contains(address);
+    return name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || name.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
+        || name.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 class ServiceEMailPrivate
@@ -63,13 +93,30 @@ public:
     ~ServiceEMailPrivate();
 
     void loadSettings();
+    QVariantList mailSettings() const;
+    void mailSettingsChanged();
     QDateTime now() const;
     void updateTimer();
-    void enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
+    bool enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
                  const QString &text, const QList<MailAttachment> &attachments = QList<MailAttachment>());
+    QStringList usableRecipients(const QStringList &recipients);
+    void reportAddressOnce(const QString &key, const QString &line);
+    bool blocked() const { return retryTimer->isActive(); }
+    int waitingForServer() const;
     void makeRoom();
-    void startNext();
-    void mailEnded(QObject *client, const QString &failure, bool mayPass = false);
+    int nextMail();
+    void pump();
+    void startSession();
+    void closeSession();
+    void attemptEnded(QObject *client);
+    int retryDelay(int failedAttempts) const;
+    void serverFailed(const SmtpClient::Result &result);
+    void putOff(PendingMail &mail, const SmtpClient::Result &result);
+    void giveUpOld(const SmtpClient::Result &result);
+    void endMail(int index, const QString &failure);
+    void reportEndLater(const QString &failure);
+    QString describe(const PendingMail &mail) const;
+    int indexOf(quint64 id) const;
     void setDailyTimePart(int part, int value);  // desktop only
 
     // What the flavours do differently, defined once for each at the end of
@@ -82,7 +129,7 @@ public:
     ServiceEMail *q;
     ListModelEMailUser *userModel = nullptr;
     Settings *settings = nullptr;
-    SmtpClient *smtp = nullptr;
+    SmtpClient *smtp = nullptr;  // the session
     QTimer *timer = nullptr;
     bool enable = false;
     QString serverAddress;
@@ -95,10 +142,22 @@ public:
     QString authPassword;
     bool dailyEnable = false;
     QTime dailyTime;
-    QQueue<PendingMail> queue;  // mails waiting, in order; the first may wait for another attempt
-    PendingMail current;        // the mail being sent, while smtp is set
-    QTimer *retryTimer = nullptr;
-    QVector<int> retryDelaysMs = {10 * 1000, 60 * 1000, 5 * 60 * 1000};
+
+    QList<PendingMail> queue;   // mails not yet ended, in the order they were made
+    quint64 lastId = 0;
+    quint64 currentId = 0;      // the mail on its way, while the session is busy
+    bool sessionStale = false;  // the mail settings changed while the session was busy
+    bool freshTried = false;    // a failure on a reused connection had its attempt on a new one
+    QTimer *retryTimer = nullptr;   // runs while the server cannot take mail: the queue waits
+    QTimer *deferTimer = nullptr;   // for the first mail whose recipients were put off
+    QTimer *lingerTimer = nullptr;  // ends an idle session
+    int failures = 0;               // attempts in a row that the server could not take
+    QVector<int> retryDelaysMs = kRetryDelaysMs;
+    qint64 giveUpAfterMs = kGiveUpAfterMs;
+    bool plainLoginWarned = false;  // since the mail settings last changed
+    QStringList knownRecipients;    // the recipient list as last read
+    QSet<QString> reported;         // addresses logged since that list changed
+    QString reportedSender;         // an unusable sender address, once logged
     Clock clock;
     DailyReport::Trigger dailyTrigger;
 };
@@ -114,7 +173,16 @@ ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
     retryTimer = new QTimer(owner);
     retryTimer->setObjectName(QStringLiteral("mailRetryTimer"));
     retryTimer->setSingleShot(true);
-    QObject::connect(retryTimer, &QTimer::timeout, owner, [this]() { startNext(); });
+    QObject::connect(retryTimer, &QTimer::timeout, owner, [this]() { pump(); });
+    deferTimer = new QTimer(owner);
+    deferTimer->setSingleShot(true);
+    QObject::connect(deferTimer, &QTimer::timeout, owner, [this]() { pump(); });
+    lingerTimer = new QTimer(owner);
+    lingerTimer->setSingleShot(true);
+    QObject::connect(lingerTimer, &QTimer::timeout, owner, [this]() {
+        if (smtp && !smtp->isBusy())
+            closeSession();
+    });
 }
 
 ServiceEMailPrivate::~ServiceEMailPrivate()
@@ -144,6 +212,38 @@ void ServiceEMailPrivate::loadSettings()
                                   QLatin1String(kTimeFormat));
 }
 
+// What the attempts depend on.
+QVariantList ServiceEMailPrivate::mailSettings() const
+{
+    return {enable, serverAddress, serverPort, senderName, senderAddress, encrypt, authEnable, authAccount,
+            authPassword};
+}
+
+// The sender or the server changed: the next attempt uses the new settings,
+// and the mails that wait for the server go at once.
+void ServiceEMailPrivate::mailSettingsChanged()
+{
+    plainLoginWarned = false;
+    reportedSender.clear();
+    failures = 0;
+    retryTimer->stop();
+    for (PendingMail &mail : queue) {
+        mail.deferrals = 0;
+        mail.notBefore = QDeadlineTimer();
+    }
+    if (smtp && smtp->isBusy() && smtp->hasHeardServer()) {
+        // The server is answering: its message is not cut off; the session
+        // ends after it.
+        sessionStale = true;
+        return;
+    }
+    // Nothing has reached the server yet (it may not even be the right one):
+    // begin anew with the new settings.
+    currentId = 0;
+    closeSession();
+    pump();
+}
+
 QDateTime ServiceEMailPrivate::now() const
 {
     return clockNow(clock);
@@ -162,99 +262,358 @@ void ServiceEMailPrivate::updateTimer()
     }
 }
 
-void ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
+void ServiceEMailPrivate::reportAddressOnce(const QString &key, const QString &line)
+{
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    qCWarning(lcServiceEMail, "%s", qUtf8Printable(line));
+}
+
+// The recipients that follow the address rule; each other one is logged once
+// while the list stays as it is.
+QStringList ServiceEMailPrivate::usableRecipients(const QStringList &recipients)
+{
+    if (recipients != knownRecipients) {
+        knownRecipients = recipients;
+        reported.clear();
+    }
+    QStringList usable;
+    for (const QString &recipient : recipients) {
+        if (MailAddress::isValid(recipient))
+            usable << recipient;
+        else
+            reportAddressOnce(QStringLiteral("invalid ") + recipient,
+                              QStringLiteral("the recipient \"%1\" is not a valid e-mail address; it is skipped")
+                                  .arg(QString::fromUtf8(MailAddress::loggable(recipient))));
+    }
+    return usable;
+}
+
+bool ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
                                   const QString &text, const QList<MailAttachment> &attachments)
 {
     PendingMail mail;
     mail.kind = kind;
-    mail.host = serverAddress;
-    mail.port = serverPort;
-    mail.encryption = encryptionOf(encrypt);
-    // Without a password there is nothing to log in with: the mail goes out without a login.
-    mail.login = authEnable && !authPassword.isEmpty();
-    if (mail.login) {
-        mail.user = authAccount.toLocal8Bit();
-        mail.password = authPassword.toLocal8Bit();
-    }
-    mail.message.senderName = senderName;
-    mail.message.senderAddress = senderAddress;
-    mail.message.recipients = recipients;
+    mail.id = ++lastId;
+    mail.age.start();
+    mail.message.recipients = kind == PendingMail::TestMail ? recipients : usableRecipients(recipients);
     mail.message.subject = subject;
     mail.message.body = text + QStringLiteral("\r\n\t\t\t\t") + ServiceEMail::tr("From Wendra");
     mail.message.attachments = attachments;
+    mail.message.date = now();
+    mail.message.messageId = MailHeaders::newMessageId(senderAddress);
+    mail.remaining = mail.message.recipients;
+    if (mail.remaining.isEmpty()) {
+        reportAddressOnce(QStringLiteral("none"),
+                          QStringLiteral("no recipient is a valid e-mail address; no mail is sent to them"));
+        reportEndLater(ServiceEMail::tr("sending failed"));
+        return false;
+    }
     makeRoom();
-    queue.enqueue(mail);
-    startNext();
+    queue << mail;
+    pump();
+    return true;
+}
+
+// Mails that cannot be sent now: all but the test mails while the server
+// cannot take mail, else those whose recipients the server put off.
+int ServiceEMailPrivate::waitingForServer() const
+{
+    int count = 0;
+    for (const PendingMail &mail : queue) {
+        if (mail.kind != PendingMail::TestMail && mail.id != currentId
+            && (blocked() || !mail.notBefore.hasExpired()))
+            ++count;
+    }
+    return count;
 }
 
 void ServiceEMailPrivate::makeRoom()
 {
-    if (queue.size() + (smtp ? 1 : 0) < kMaxMails || queue.isEmpty())
+    if (waitingForServer() < kMaxWaiting)
         return;
-    const auto isAlarm = [](const PendingMail &mail) { return mail.kind == PendingMail::AlarmMail; };
-    const auto alarm = std::find_if(queue.begin(), queue.end(), isAlarm);
-    const int index = alarm == queue.end() ? 0 : int(alarm - queue.begin());
-    if (index == 0)
-        retryTimer->stop();  // the wait was this mail's
-    const PendingMail dropped = queue.takeAt(index);
-    qCWarning(lcServiceEMail, "%d mails are waiting for the server; the oldest %s mail (\"%s\") is dropped",
-              kMaxMails, isAlarm(dropped) ? "alarm" : "waiting",
-              qPrintable(dropped.message.body.section(QLatin1Char('\r'), 0, 0)));
-    // Like every end of a mail, reported from the event loop.
-    QMetaObject::invokeMethod(
-        q, [this]() { reportEnd(ServiceEMail::tr("connection failed")); }, Qt::QueuedConnection);
+    int index = -1;
+    for (int i = 0; i < queue.size() && index < 0; ++i) {
+        const PendingMail &mail = queue.at(i);
+        if (mail.kind == PendingMail::AlarmMail && mail.id != currentId)
+            index = i;
+    }
+    for (int i = 0; i < queue.size() && index < 0; ++i) {
+        if (queue.at(i).kind != PendingMail::TestMail && queue.at(i).id != currentId)
+            index = i;
+    }
+    if (index < 0)
+        return;
+    // The waits stay as they are: dropping a mail is no reason to try sooner.
+    qCWarning(lcServiceEMail, "%d mails are waiting for the server; the oldest, %s, is dropped", kMaxWaiting,
+              qUtf8Printable(describe(queue.at(index))));
+    endMail(index, ServiceEMail::tr("connection failed"));
 }
 
-void ServiceEMailPrivate::startNext()
+// The next mail to send: the first one whose turn has come. While the server
+// cannot take mail only a test mail goes, whose answer the settings page
+// awaits. Mails whose recipients were put off keep their order among
+// themselves: one waits while one before it waits.
+int ServiceEMailPrivate::nextMail()
 {
-    if (smtp || queue.isEmpty())
-        return;
-    int next = 0;
-    if (retryTimer->isActive()) {
-        // The first mail waits for another attempt and the others keep their
-        // places behind it; only a test mail, whose answer the settings page
-        // awaits, goes out in the meantime.
-        const auto isTest = [](const PendingMail &mail) { return mail.kind == PendingMail::TestMail; };
-        const auto test = std::find_if(queue.begin(), queue.end(), isTest);
-        if (test == queue.end())
-            return;
-        next = int(test - queue.begin());
+    QDeadlineTimer soonest = QDeadlineTimer::Forever;
+    bool earlierWaits = false;
+    int next = -1;
+    for (int i = 0; i < queue.size() && next < 0; ++i) {
+        const PendingMail &mail = queue.at(i);
+        if (mail.kind == PendingMail::TestMail) {
+            next = i;
+        } else if (blocked()) {
+            continue;
+        } else if (!mail.notBefore.hasExpired()) {
+            earlierWaits = true;
+            if (mail.notBefore < soonest)
+                soonest = mail.notBefore;
+        } else if (!earlierWaits || mail.deferrals == 0) {
+            next = i;
+        }
     }
-    current = queue.takeAt(next);
+    if (next < 0 && !soonest.isForever())
+        deferTimer->start(int(qBound<qint64>(0, soonest.remainingTime(), 24LL * 3600 * 1000)));
+    return next;
+}
+
+void ServiceEMailPrivate::pump()
+{
+    while (!smtp || !smtp->isBusy()) {
+        const int next = nextMail();
+        if (next < 0) {
+            if (smtp)
+                lingerTimer->start(kSessionLingerMs);
+            return;
+        }
+        PendingMail &mail = queue[next];
+        if (!MailAddress::isValid(senderAddress)) {
+            if (reportedSender != senderAddress) {
+                reportedSender = senderAddress;
+                qCWarning(lcServiceEMail, "the sender address \"%s\" is not a valid e-mail address; no mail is sent",
+                          MailAddress::loggable(senderAddress).constData());
+            }
+            endMail(next, ServiceEMail::tr("sending failed"));
+            continue;
+        }
+        lingerTimer->stop();
+        deferTimer->stop();
+        if (smtp && smtp->deliveredCount() >= kMessagesPerSession)
+            closeSession();
+        if (!smtp)
+            startSession();
+        mail.message.senderName = senderName;
+        mail.message.senderAddress = senderAddress;
+        currentId = mail.id;
+        smtp->send(mail.message, mail.remaining);  // the outcome always comes later, from the event loop
+        return;
+    }
+}
+
+void ServiceEMailPrivate::startSession()
+{
+    sessionStale = false;
     smtp = new SmtpClient;
     QObject::connect(smtp, &SmtpClient::connectionFailed, q, &ServiceEMail::onConnectionFailed);
     QObject::connect(smtp, &SmtpClient::encryptionFailed, q, &ServiceEMail::onEncryptionFailed);
     QObject::connect(smtp, &SmtpClient::authenticationFailed, q, &ServiceEMail::onAuthenticationFailed);
     QObject::connect(smtp, &SmtpClient::sendingFailed, q, &ServiceEMail::onSendingFailed);
     QObject::connect(smtp, &SmtpClient::finished, q, &ServiceEMail::onMailFinished);
-    smtp->setServer(current.host, current.port, current.encryption);
-    if (current.login)
-        smtp->setCredentials(current.user, current.password);
-    smtp->send(current.message);  // the outcome always comes later, from the event loop
+    const SmtpClient::Encryption encryption = encryptionOf(encrypt);
+    smtp->setServer(serverAddress, serverPort, encryption);
+    // Without a password there is nothing to log in with: the mail goes out without a login.
+    if (authEnable && !authPassword.isEmpty()) {
+        smtp->setCredentials(authAccount.toLocal8Bit(), authPassword.toLocal8Bit());
+        if (encryption == SmtpClient::NoEncryption && !plainLoginWarned && !isThisMachine(serverAddress)) {
+            plainLoginWarned = true;
+            qCWarning(lcServiceEMail, "the login to %s goes over a connection without encryption: "
+                                      "the password can be read on the way",
+                      MailAddress::loggable(serverAddress).constData());
+        }
+    }
 }
 
-void ServiceEMailPrivate::mailEnded(QObject *client, const QString &failure, bool mayPass)
+void ServiceEMailPrivate::closeSession()
+{
+    lingerTimer->stop();
+    if (!smtp)
+        return;
+    // Possibly from within its own signal: it goes from the event loop, and
+    // says goodbye to the server then.
+    QObject::disconnect(smtp, nullptr, q, nullptr);
+    smtp->deleteLater();
+    smtp = nullptr;
+}
+
+int ServiceEMailPrivate::indexOf(quint64 id) const
+{
+    for (int i = 0; i < queue.size(); ++i) {
+        if (queue.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+QString ServiceEMailPrivate::describe(const PendingMail &mail) const
+{
+    return QStringLiteral("\"%1\" (%2) of %3")
+        .arg(QString::fromUtf8(MailAddress::loggable(mail.message.subject)),
+             QString::fromUtf8(MailAddress::loggable(mail.message.body.section(QLatin1Char('\r'), 0, 0))),
+             mail.message.date.toString(QLatin1String(kLogTimeFormat)));
+}
+
+void ServiceEMailPrivate::endMail(int index, const QString &failure)
+{
+    const PendingMail mail = queue.takeAt(index);
+    // A mail that reached some of its recipients counts as sent.
+    reportEndLater(mail.reachedSome ? QString() : failure);
+}
+
+// Every end of a mail is reported from the event loop, in the order the mails ended.
+void ServiceEMailPrivate::reportEndLater(const QString &failure)
+{
+    QMetaObject::invokeMethod(
+        q, [this, failure]() { reportEnd(failure); }, Qt::QueuedConnection);
+}
+
+static QString failureText(SmtpClient::Outcome outcome)
+{
+    switch (outcome) {
+    case SmtpClient::Delivered:
+        return QString();
+    case SmtpClient::EncryptionFailed:
+        return ServiceEMail::tr("encryption failed");
+    case SmtpClient::AuthenticationFailed:
+        return ServiceEMail::tr("authentication failed");
+    case SmtpClient::SendingFailed:
+        return ServiceEMail::tr("sending failed");
+    case SmtpClient::ConnectionFailed:
+        break;
+    }
+    return ServiceEMail::tr("connection failed");
+}
+
+void ServiceEMailPrivate::attemptEnded(QObject *client)
 {
     if (!smtp || client != smtp)
         return;  // not the end of the current mail
-    smtp->deleteLater();
-    smtp = nullptr;
-    if (mayPass && current.kind != PendingMail::TestMail && current.attempts < retryDelaysMs.size()) {
-        // The server could not be reached: this mail, and those behind it, wait
-        // for another attempt.
-        const int delayMs = retryDelaysMs.at(current.attempts++);
-        qCWarning(lcServiceEMail,
-                  "the server %s:%d could not be reached; the mail is tried again in %d s (retry %d of %d)",
-                  qPrintable(current.host), current.port, (delayMs + 999) / 1000, current.attempts,
-                  int(retryDelaysMs.size()));
-        queue.prepend(current);
-        retryTimer->start(delayMs);
-        startNext();  // a waiting test mail need not wait
+    const SmtpClient::Result result = smtp->result();
+    const int index = indexOf(std::exchange(currentId, 0));
+    if (index < 0) {
+        pump();
         return;
     }
-    current = PendingMail();
-    reportEnd(failure);
-    startNext();
+    PendingMail &mail = queue[index];
+    for (const QString &recipient : result.refused)
+        reportAddressOnce(QStringLiteral("refused ") + recipient,
+                          QStringLiteral("the server refuses the recipient <%1> (%2); it is skipped")
+                              .arg(QString::fromUtf8(MailAddress::loggable(recipient)),
+                                   QString::fromUtf8(MailAddress::loggable(result.replies.value(recipient)))));
+    for (const QString &recipient : result.deferred)
+        reportAddressOnce(QStringLiteral("deferred ") + recipient,
+                          QStringLiteral("the server puts off the recipient <%1> (%2); it gets the mail later")
+                              .arg(QString::fromUtf8(MailAddress::loggable(recipient)),
+                                   QString::fromUtf8(MailAddress::loggable(result.replies.value(recipient)))));
+
+    if (result.outcome == SmtpClient::Delivered) {
+        failures = 0;
+        freshTried = false;
+        mail.reachedSome = true;
+        mail.remaining = result.deferred;
+        if (mail.remaining.isEmpty())
+            endMail(index, QString());
+        else
+            putOff(mail, result);
+        if (sessionStale)
+            closeSession();
+        pump();
+        return;
+    }
+
+    // After a failure the connection is gone; the next attempt opens another.
+    closeSession();
+    for (const QString &recipient : result.refused)
+        mail.remaining.removeAll(recipient);  // refused for good: skipped
+    if (result.temporary && mail.kind != PendingMail::TestMail) {
+        if (std::exchange(sessionStale, false)) {
+            // The settings changed meanwhile: the new ones are tried at once.
+        } else if (result.reusedConnection && !freshTried) {
+            // The server may have closed a connection that waited for this
+            // message: once more on a new one, at once.
+            freshTried = true;
+        } else if (mail.reachedSome) {
+            // Only the recipients that the server put off wait; the other
+            // mails go on.
+            putOff(mail, result);
+        } else {
+            serverFailed(result);
+        }
+        pump();
+        return;
+    }
+
+    qCWarning(lcServiceEMail, "the mail %s is not sent: %s", qUtf8Printable(describe(mail)),
+              qUtf8Printable(result.reason));
+    endMail(index, failureText(result.outcome));
+    pump();
+}
+
+// The wait after so many failed attempts in a row: the last delay repeats.
+int ServiceEMailPrivate::retryDelay(int failedAttempts) const
+{
+    return retryDelaysMs.isEmpty() ? 0 : retryDelaysMs.at(qMin(failedAttempts, retryDelaysMs.size() - 1));
+}
+
+// The server could not take the mail for a while: every mail waits.
+void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
+{
+    const int delayMs = retryDelay(failures++);
+    retryTimer->start(delayMs);
+    giveUpOld(result);
+    int waiting = 0;
+    for (const PendingMail &mail : qAsConst(queue))
+        waiting += mail.kind == PendingMail::TestMail ? 0 : 1;
+    if (waiting > 0)
+        qCWarning(lcServiceEMail, "the server %s:%d cannot take mail now: %s; %d mail(s) wait, the next attempt in %d s",
+                  MailAddress::loggable(serverAddress).constData(), serverPort, qUtf8Printable(result.reason),
+                  waiting, (delayMs + 999) / 1000);
+    else
+        retryTimer->stop();
+}
+
+// The server took a mail for some recipients and put off the others: the
+// mail waits for them alone.
+void ServiceEMailPrivate::putOff(PendingMail &mail, const SmtpClient::Result &result)
+{
+    if (mail.age.elapsed() >= giveUpAfterMs) {
+        const QString reason =
+            result.reason.isEmpty() ? result.replies.value(mail.remaining.value(0)) : result.reason;
+        qCWarning(lcServiceEMail, "the mail %s is given up for %s after %lld minutes: %s",
+                  qUtf8Printable(describe(mail)),
+                  MailAddress::loggable(mail.remaining.join(QStringLiteral(", "))).constData(),
+                  mail.age.elapsed() / 60000, MailAddress::loggable(reason).constData());
+        // It reached the others: it counts as sent.
+        endMail(indexOf(mail.id), QString());
+        return;
+    }
+    mail.notBefore = QDeadlineTimer(retryDelay(mail.deferrals++));
+}
+
+// After a failed attempt: the mails made long enough ago are given up.
+void ServiceEMailPrivate::giveUpOld(const SmtpClient::Result &result)
+{
+    for (int i = 0; i < queue.size();) {
+        const PendingMail &mail = queue.at(i);
+        if (mail.kind == PendingMail::TestMail || mail.age.elapsed() < giveUpAfterMs) {
+            ++i;
+            continue;
+        }
+        qCWarning(lcServiceEMail, "the mail %s is given up after %lld minutes: %s", qUtf8Printable(describe(mail)),
+                  mail.age.elapsed() / 60000, qUtf8Printable(result.reason));
+        endMail(i, failureText(result.outcome));
+    }
 }
 
 ServiceEMail::ServiceEMail()
@@ -317,8 +676,7 @@ bool ServiceEMail::sendEMailToUsers(const QString &subject, const QString &text,
                       qPrintable(file.errorString()));
         attachments << attachment;
     }
-    d->enqueue(PendingMail::ReportMail, recipients, subject, text, attachments);
-    return true;
+    return d->enqueue(PendingMail::ReportMail, recipients, subject, text, attachments);
 }
 
 void ServiceEMail::setClock(const Clock &clock)
@@ -326,14 +684,18 @@ void ServiceEMail::setClock(const Clock &clock)
     d->clock = clock;
 }
 
-void ServiceEMail::setRetryDelays(const QVector<int> &delaysMs)
+void ServiceEMail::setRetryDelays(const QVector<int> &delaysMs, qint64 giveUpAfterMs)
 {
     d->retryDelaysMs = delaysMs;
+    d->giveUpAfterMs = giveUpAfterMs;
 }
 
 void ServiceEMail::onSettingsChanged()
 {
+    const QVariantList before = d->mailSettings();
     d->loadSettings();
+    if (d->mailSettings() != before)
+        d->mailSettingsChanged();
     // The daily report's check follows the switches as they now stand.
     d->updateTimer();
 }
@@ -370,30 +732,30 @@ bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
     return DailyReport::build(d->settings->dataPath() + QStringLiteral("/record.xlsx"), day, workbook);
 }
 
+// Every end of an attempt comes to one place; the client's result tells the rest.
 void ServiceEMail::onConnectionFailed()
 {
-    const auto *client = qobject_cast<const SmtpClient *>(sender());
-    d->mailEnded(sender(), tr("connection failed"), client && client->serverUnreachable());
+    d->attemptEnded(sender());
 }
 
 void ServiceEMail::onEncryptionFailed()
 {
-    d->mailEnded(sender(), tr("encryption failed"));
+    d->attemptEnded(sender());
 }
 
 void ServiceEMail::onAuthenticationFailed()
 {
-    d->mailEnded(sender(), tr("authentication failed"));
+    d->attemptEnded(sender());
 }
 
 void ServiceEMail::onMailFinished()
 {
-    d->mailEnded(sender(), QString());
+    d->attemptEnded(sender());
 }
 
 void ServiceEMail::onSendingFailed()
 {
-    d->mailEnded(sender(), tr("sending failed"));
+    d->attemptEnded(sender());
 }
 
 #ifndef TOLVANE_SERVICE
@@ -462,16 +824,20 @@ bool ServiceEMail::dailyEnable() const { return d->dailyEnable; }
 int ServiceEMail::dailyHour() const { return d->dailyTime.hour(); }
 int ServiceEMail::dailyMinute() const { return d->dailyTime.minute(); }
 int ServiceEMail::dailySecond() const { return d->dailyTime.second(); }
+QString ServiceEMail::addressPattern() const { return MailAddress::pattern(); }
 
 void ServiceEMail::setEnable(bool enable)
 {
-    if (store(d->enable, enable, Settings::EMailEnable))
+    if (store(d->enable, enable, Settings::EMailEnable)) {
         d->updateTimer();
+        d->mailSettingsChanged();
+    }
 }
 
 void ServiceEMail::setServerAddress(const QString &address)
 {
-    store(d->serverAddress, address, Settings::EMailServerAddress);
+    if (store(d->serverAddress, address, Settings::EMailServerAddress))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setServerPort(int port)
@@ -480,38 +846,45 @@ void ServiceEMail::setServerPort(int port)
         qCWarning(lcServiceEMail, "%d is no server port; the port stays %d", port, d->serverPort);
         return;
     }
-    store(d->serverPort, port, Settings::EMailServerPort);
+    if (store(d->serverPort, port, Settings::EMailServerPort))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setSenderName(const QString &name)
 {
-    store(d->senderName, name, Settings::EMailSenderName);
+    if (store(d->senderName, name, Settings::EMailSenderName))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setSenderAddress(const QString &address)
 {
-    store(d->senderAddress, address, Settings::EMailSenderAddress);
+    if (store(d->senderAddress, address, Settings::EMailSenderAddress))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setEncrypt(int encrypt)
 {
-    store(d->encrypt, encrypt, Settings::EMailEncrypt);
+    if (store(d->encrypt, encrypt, Settings::EMailEncrypt))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthEnable(bool enable)
 {
-    store(d->authEnable, enable, Settings::EMailAuthEnable);
+    if (store(d->authEnable, enable, Settings::EMailAuthEnable))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthAccount(const QString &account)
 {
-    store(d->authAccount, account, Settings::EMailAuthName);
+    if (store(d->authAccount, account, Settings::EMailAuthName))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthPassword(const QString &password)
 {
     // Not raw: the store enciphers the password.
-    store(d->authPassword, password, Settings::EMailAuthPassword);
+    if (store(d->authPassword, password, Settings::EMailAuthPassword))
+        d->mailSettingsChanged();
 }
 
 void ServiceEMail::setDailyEnable(bool enable)

@@ -18,14 +18,22 @@ class ServiceEMailPrivate;
 // the daily report while mail and the report are both switched on, and reports
 // the end of each mail.
 //
-// Mails wait in a queue and go out one after another, each through a new SMTP
-// client; in the desktop program each ends in exactly one of emailFailed() and
-// emailFinished(), emitted from the event loop. A mail that could not reach the
-// server (no connection, time-out, connection lost before the server took it)
-// is tried again after each of the retry delays before it fails; the mails
-// behind it wait meanwhile and keep their order. The test mail is not tried
-// again. At most 200 mails are held: beyond that the oldest waiting alarm mail
-// is dropped (it ends in emailFailed()).
+// Mails wait in a queue and go out in the order they were made, one after
+// another over one SMTP session (several messages per connection); in the
+// desktop program each ends in exactly one of emailFailed() and
+// emailFinished(), emitted from the event loop. Each attempt uses the mail
+// settings in force, and a change of them tries the waiting mails at once.
+// A server answer of 4xx means "later", 5xx "never", at every step: a
+// recipient refused for good is skipped and the others still get the mail; a
+// mail that the server could not take for a while (no connection, time-out,
+// connection lost, 4xx) waits, with every mail behind it, and is tried again
+// after each of the retry delays, the last repeated, until an attempt fails
+// when the mail is two hours old; then it is given up with a log line. The
+// test mail is not tried again. Of the mails that the server cannot take, at
+// most 200 are held: beyond that the oldest waiting alarm mail is dropped (it
+// ends in emailFailed()). Every mail carries the moment it was made as its
+// Date. Recipients that do not follow the address rule (mailaddress.h) are
+// skipped, and a sender address that does not follow it fails every mail.
 class ServiceEMail : public QObject
 {
     Q_OBJECT
@@ -43,6 +51,9 @@ class ServiceEMail : public QObject
     Q_PROPERTY(int dailyHour READ dailyHour WRITE setDailyHour)
     Q_PROPERTY(int dailyMinute READ dailyMinute WRITE setDailyMinute)
     Q_PROPERTY(int dailySecond READ dailySecond WRITE setDailySecond)
+    // The address rule of the settings page's recipient and account fields
+    // (MailAddress::pattern()).
+    Q_PROPERTY(QString addressPattern READ addressPattern CONSTANT)
 #endif
 public:
     static ServiceEMail *instance();
@@ -66,9 +77,11 @@ public:
     // function restores the system clock.
     void setClock(const Clock &clock);
 
-    // Waits before the attempts after the first at a server that could not be
-    // reached: 10 s, 60 s and 5 min unless set otherwise (tests shorten them).
-    void setRetryDelays(const QVector<int> &delaysMs);
+    // Waits before the attempts after one that failed for a while, the last
+    // repeated, and the age after which a failed attempt is a mail's last:
+    // 10 s, 60 s, 5 min, then every 10 min up to 2 hours, unless set
+    // otherwise (tests shorten them).
+    void setRetryDelays(const QVector<int> &delaysMs, qint64 giveUpAfterMs);
 
 #ifndef TOLVANE_SERVICE
     bool enable() const;
@@ -84,6 +97,7 @@ public:
     int dailyHour() const;
     int dailyMinute() const;
     int dailySecond() const;
+    QString addressPattern() const;
 
     void setEnable(bool enable);
     void setServerAddress(const QString &address);

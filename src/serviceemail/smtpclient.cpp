@@ -2,6 +2,7 @@
 
 #include "log/logcategories.h"
 #include "serviceemail/curllibrary.h"
+#include "serviceemail/mailaddress.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -23,32 +24,50 @@
 
 namespace {
 
-enum class Outcome { Finished, ConnectionFailed, EncryptionFailed, AuthenticationFailed, SendingFailed };
+using Outcome = SmtpClient::Outcome;
 
-// What a curl result means for the user. Results missing here (no connection,
-// lost connection, time-out, garbled replies) are connection failures.
+// curl results that say what failed when the server's replies do not:
+// encryption and login. Others (no connection, lost connection, time-out,
+// garbled replies) are connection failures that may pass.
 struct ResultOutcome {
     CURLcode code;
     Outcome outcome;
 };
 const ResultOutcome kResultOutcomes[] = {
-    {CURLE_OK, Outcome::Finished},
-    {CURLE_USE_SSL_FAILED, Outcome::EncryptionFailed},
-    {CURLE_SSL_CONNECT_ERROR, Outcome::EncryptionFailed},
-    {CURLE_PEER_FAILED_VERIFICATION, Outcome::EncryptionFailed},
-    {CURLE_SSL_CERTPROBLEM, Outcome::EncryptionFailed},
-    {CURLE_SSL_CIPHER, Outcome::EncryptionFailed},
-    {CURLE_SSL_CACERT_BADFILE, Outcome::EncryptionFailed},
-    {CURLE_SSL_CRL_BADFILE, Outcome::EncryptionFailed},
-    {CURLE_SSL_ISSUER_ERROR, Outcome::EncryptionFailed},
-    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, Outcome::EncryptionFailed},
-    {CURLE_SSL_INVALIDCERTSTATUS, Outcome::EncryptionFailed},
-    {CURLE_SSL_ENGINE_NOTFOUND, Outcome::EncryptionFailed},
-    {CURLE_SSL_ENGINE_SETFAILED, Outcome::EncryptionFailed},
-    {CURLE_SSL_ENGINE_INITFAILED, Outcome::EncryptionFailed},
-    {CURLE_SSL_CLIENTCERT, Outcome::EncryptionFailed},
-    {CURLE_LOGIN_DENIED, Outcome::AuthenticationFailed},
-    {CURLE_AUTH_ERROR, Outcome::AuthenticationFailed},
+    {CURLE_USE_SSL_FAILED, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CONNECT_ERROR, SmtpClient::EncryptionFailed},
+    {CURLE_PEER_FAILED_VERIFICATION, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CERTPROBLEM, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CIPHER, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CACERT_BADFILE, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CRL_BADFILE, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_ISSUER_ERROR, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_INVALIDCERTSTATUS, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_ENGINE_NOTFOUND, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_ENGINE_SETFAILED, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_ENGINE_INITFAILED, SmtpClient::EncryptionFailed},
+    {CURLE_SSL_CLIENTCERT, SmtpClient::EncryptionFailed},
+    {CURLE_LOGIN_DENIED, SmtpClient::AuthenticationFailed},
+    {CURLE_AUTH_ERROR, SmtpClient::AuthenticationFailed},
+};
+
+// What the server's refusal of each command fails; the verbs the client
+// follows in the dialogue. An empty verb stands for the greeting.
+struct CommandOutcome {
+    const char *verb;
+    Outcome outcome;
+};
+const CommandOutcome kCommandOutcomes[] = {
+    {"", SmtpClient::ConnectionFailed},
+    {"EHLO", SmtpClient::ConnectionFailed},
+    {"HELO", SmtpClient::ConnectionFailed},
+    {"STARTTLS", SmtpClient::EncryptionFailed},
+    {"AUTH", SmtpClient::AuthenticationFailed},
+    {"MAIL", SmtpClient::SendingFailed},
+    {"RCPT", SmtpClient::SendingFailed},
+    {"DATA", SmtpClient::SendingFailed},
+    {"QUIT", SmtpClient::ConnectionFailed},
 };
 
 struct OutcomeSignal {
@@ -56,35 +75,15 @@ struct OutcomeSignal {
     void (SmtpClient::*signal)();
 };
 const OutcomeSignal kOutcomeSignals[] = {
-    {Outcome::Finished, &SmtpClient::finished},
-    {Outcome::ConnectionFailed, &SmtpClient::connectionFailed},
-    {Outcome::EncryptionFailed, &SmtpClient::encryptionFailed},
-    {Outcome::AuthenticationFailed, &SmtpClient::authenticationFailed},
-    {Outcome::SendingFailed, &SmtpClient::sendingFailed},
+    {SmtpClient::Delivered, &SmtpClient::finished},
+    {SmtpClient::ConnectionFailed, &SmtpClient::connectionFailed},
+    {SmtpClient::EncryptionFailed, &SmtpClient::encryptionFailed},
+    {SmtpClient::AuthenticationFailed, &SmtpClient::authenticationFailed},
+    {SmtpClient::SendingFailed, &SmtpClient::sendingFailed},
 };
-
-// SMTP commands whose refusal means that the server refused the mail.
-const QByteArray kMailCommands[] = {QByteArrayLiteral("MAIL"), QByteArrayLiteral("RCPT"), QByteArrayLiteral("DATA")};
 
 const int kDefaultConnectTimeoutMs = 30000;
 const int kDefaultTotalTimeoutMs = 120000;
-
-// Server text fit for a log line: printable ASCII, at most 200 characters.
-QByteArray printable(const QByteArray &text)
-{
-    QByteArray result;
-    for (char c : text) {
-        if (result.size() >= 200)
-            break;
-        result += (c >= 0x20 && c < 0x7f) ? c : '?';
-    }
-    return result;
-}
-
-QByteArray printable(const QString &text)
-{
-    return printable(text.toUtf8());
-}
 
 // The host part of the server URL, or empty when host is no host name or address.
 QByteArray urlHost(const QString &host)
@@ -224,10 +223,13 @@ public:
     }
     ~SmtpClientPrivate();
 
-    bool check(const MailMessage &message, Outcome &failure);
+    bool checkServer();
+    bool checkMessage(const MailMessage &message, const QStringList &envelope);
     void lookUpGreeting();
     bool begin(const QByteArray &greeting);
-    void finish(Outcome outcome);
+    bool startTransfer();
+    void freeTransfer();
+    void finish(SmtpClient::Outcome outcome, bool temporary, const QString &reason);
 
     // Event loop side.
     void watchSocket(curl_socket_t socket, int what);
@@ -235,7 +237,8 @@ public:
     void dropNotifiers(curl_socket_t socket);
     void onActivity(curl_socket_t socket, int mask);
     void readResults();
-    Outcome outcomeOf(CURLcode code) const;
+    void transferDone(CURLcode code);
+    QString awaited() const;
 
     // The SMTP dialogue as curl reports it.
     void onCommand(const QByteArray &line);
@@ -250,6 +253,22 @@ public:
         QSocketNotifier *write = nullptr;
     };
 
+    // What the server said in the transfer of one message.
+    struct Dialogue {
+        QByteArray verb;       // of the last command sent; empty before the first
+        QByteArray argument;   // its address, for MAIL and RCPT
+        int code = 0;          // of the last complete reply
+        QByteArray reply;      // that reply's last line
+        QByteArray replyVerb;  // the command it answered
+        QByteArray replyArgument;
+        bool messageSent = false;  // the server asked for the message (354)
+        bool offersStartTls = false;  // its EHLO reply names STARTTLS
+        QStringList accepted;      // recipients it took
+        QStringList deferred;
+        QStringList refused;
+        QHash<QString, QString> replies;  // recipient: the server's refusal
+    };
+
     SmtpClient *q;
     QString host;
     int port = 25;
@@ -260,18 +279,22 @@ public:
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int totalTimeoutMs = kDefaultTotalTimeoutMs;
 
-    bool started = false;
-    bool done = false;
-    bool unreachable = false;  // the transfer failed short of the server
+    bool busy = false;         // a message is on its way
+    bool running = false;      // its transfer runs in curl
+    bool heard = false;        // the server answered something in this session
     bool destroying = false;
+    int deliveredCount = 0;
+    SmtpClient::Result result;
     MailMessage message;
-    QStringList accepted;      // the usable recipients
+    QStringList toHeader;      // the usable "To" recipients
+    QStringList rcpt;          // the usable envelope recipients
+    Dialogue dialogue;
     QByteArray lookupHost;     // the server's name or address as the resolver takes it
+    QByteArray transferUrl;
     std::shared_ptr<GreetingLookup> lookup;
-    const CurlLibrary *curl = nullptr;  // set from the start of the transfer on
+    const CurlLibrary *curl = nullptr;  // set from the start of the first transfer on
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
-    bool easyAdded = false;
     curl_mime *mime = nullptr;
     curl_slist *headers = nullptr;
     curl_slist *recipients = nullptr;
@@ -281,10 +304,6 @@ public:
     char errorText[CURL_ERROR_SIZE] = {};
     QTimer *timer = nullptr;
     QHash<curl_socket_t, SocketWatch> watches;
-
-    QByteArray command;   // verb of the last command sent
-    QByteArray argument;  // its address, for MAIL and RCPT
-    bool refused = false;
 };
 
 SmtpClientPrivate::~SmtpClientPrivate()
@@ -295,15 +314,24 @@ SmtpClientPrivate::~SmtpClientPrivate()
         lookup->client = nullptr;
     }
     if (curl) {
-        if (multi && easy && easyAdded)
+        if (multi && easy && running) {
+            // A message cut off: curl drops its connection without a word.
             curl->multi_remove_handle(multi, easy);
+        } else if (multi && easy) {
+            // curl says goodbye (QUIT) to a connection that waits for the next
+            // message as the session ends, and waits for the answer without
+            // returning to the event loop, as long as the handle last added
+            // allows: a short wait, in case the server has fallen silent.
+            curl->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
+            if (curl->multi_add_handle(multi, easy) == CURLM_OK)
+                curl->multi_remove_handle(multi, easy);
+        }
         if (easy)
             curl->easy_cleanup(easy);
+        // Closes the connection that waits for the next message, politely.
         if (multi)
             curl->multi_cleanup(multi);
-        curl->mime_free(mime);
-        curl->slist_free_all(headers);
-        curl->slist_free_all(recipients);
+        freeTransfer();
     }
     for (const SocketWatch &watch : qAsConst(watches)) {
         delete watch.read;
@@ -336,7 +364,7 @@ int SmtpClientPrivate::timerCallback(CURLM *, long timeoutMs, void *userp)
 int SmtpClientPrivate::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *userp)
 {
     auto *d = static_cast<SmtpClientPrivate *>(userp);
-    if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+    if (d->destroying || (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN))
         return 0;
     const QList<QByteArray> lines = QByteArray::fromRawData(data, int(size)).split('\n');
     for (QByteArray line : lines) {
@@ -354,77 +382,98 @@ int SmtpClientPrivate::debugCallback(CURL *, curl_infotype type, char *data, siz
 
 void SmtpClientPrivate::onCommand(const QByteArray &line)
 {
-    // Only the verb is kept (and the address of MAIL and RCPT): the lines of a
-    // login carry credentials and must not be stored or logged.
+    // Only the verbs of the dialogue are kept (and the address of MAIL and
+    // RCPT): the other lines are those of a login, which carry credentials
+    // and must be neither stored nor logged; the login stays the command.
     const int blank = line.indexOf(' ');
-    command = (blank < 0 ? line : line.left(blank)).toUpper();
-    argument.clear();
-    if (command == "MAIL" || command == "RCPT") {
+    const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+    const auto known = std::find_if(std::begin(kCommandOutcomes), std::end(kCommandOutcomes),
+                                    [&verb](const CommandOutcome &entry) { return verb == entry.verb; });
+    if (known == std::end(kCommandOutcomes) || verb.isEmpty())
+        return;
+    dialogue.verb = verb;
+    dialogue.argument.clear();
+    if (verb == "MAIL" || verb == "RCPT") {
         const int open = line.indexOf('<');
         const int close = line.indexOf('>', open + 1);
         if (open >= 0 && close > open)
-            argument = line.mid(open + 1, close - open - 1);
+            dialogue.argument = line.mid(open + 1, close - open - 1);
     }
 }
 
 void SmtpClientPrivate::onReply(const QByteArray &line)
 {
+    heard = true;
+    if (dialogue.verb == "EHLO" && line.size() > 4 && line.mid(4).trimmed().toUpper() == "STARTTLS")
+        dialogue.offersStartTls = true;
     if (line.size() < 3 || (line.size() > 3 && line.at(3) != ' '))
         return;  // not the last line of a reply
     bool isNumber = false;
     const int code = line.left(3).toInt(&isNumber);
-    if (!isNumber || code < 400)
+    if (!isNumber || dialogue.verb == "QUIT")
+        return;  // the farewell of a connection says nothing about the mail
+    dialogue.code = code;
+    dialogue.reply = line;
+    dialogue.replyVerb = dialogue.verb;
+    dialogue.replyArgument = dialogue.argument;
+    if (dialogue.verb == "DATA" && code == 354)
+        dialogue.messageSent = true;
+    if (dialogue.verb != "RCPT")
         return;
-    if (std::find(std::begin(kMailCommands), std::end(kMailCommands), command) == std::end(kMailCommands))
+    const QString recipient = QString::fromLatin1(dialogue.argument);
+    if (code < 400) {
+        dialogue.accepted << recipient;
         return;
-    refused = true;
-    if (command == "MAIL")
-        qCWarning(lcServiceEMail, "the server refused the sender <%s>: %s", printable(argument).constData(),
-                  printable(line).constData());
-    else if (command == "RCPT")
-        qCWarning(lcServiceEMail, "the server refused the recipient <%s>: %s", printable(argument).constData(),
-                  printable(line).constData());
-    else
-        qCWarning(lcServiceEMail, "the server refused the message: %s", printable(line).constData());
+    }
+    (code < 500 ? dialogue.deferred : dialogue.refused) << recipient;
+    dialogue.replies.insert(recipient, QString::fromLatin1(line));
 }
 
-bool SmtpClientPrivate::check(const MailMessage &mail, Outcome &failure)
+bool SmtpClientPrivate::checkServer()
 {
-    failure = Outcome::SendingFailed;
-    if (!MailHeaders::isSafeName(mail.senderName)) {
-        qCWarning(lcServiceEMail, "the sender name holds a control character; the mail is not sent");
-        return false;
-    }
-    if (!MailHeaders::isSafeAddress(mail.senderAddress)) {
-        qCWarning(lcServiceEMail, "the sender address \"%s\" is empty, not ASCII or not usable; the mail is not sent",
-                  printable(mail.senderAddress).constData());
-        return false;
-    }
-    for (const QString &recipient : mail.recipients) {
-        if (MailHeaders::isSafeAddress(recipient))
-            accepted << recipient;
-        else
-            qCWarning(lcServiceEMail, "the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
-                      printable(recipient).constData());
-    }
-    if (accepted.isEmpty()) {
-        qCWarning(lcServiceEMail, "no usable recipient; the mail is not sent");
-        return false;
-    }
-
-    failure = Outcome::ConnectionFailed;
     const QByteArray hostPart = urlHost(host.trimmed());
     if (hostPart.isEmpty()) {
-        qCWarning(lcServiceEMail, "the server address \"%s\" is not a host name or address",
-                  printable(host).constData());
+        result.reason = QStringLiteral("the server address \"%1\" is not a host name or address")
+                            .arg(QString::fromUtf8(MailAddress::loggable(host)));
         return false;
     }
     if (port < 1 || port > 65535) {
-        qCWarning(lcServiceEMail, "the server port %d is not usable", port);
+        result.reason = QStringLiteral("the server port %1 is not usable").arg(port);
         return false;
     }
     url = (encryption == SmtpClient::ImplicitTls ? "smtps://" : "smtp://") + hostPart + ':' + QByteArray::number(port);
     lookupHost = hostPart.startsWith('[') ? hostPart.mid(1, hostPart.size() - 2) : hostPart;
+    return true;
+}
+
+bool SmtpClientPrivate::checkMessage(const MailMessage &mail, const QStringList &envelope)
+{
+    if (!MailHeaders::isSafeName(mail.senderName)) {
+        result.reason = QStringLiteral("the sender name holds a control character");
+        return false;
+    }
+    if (!MailHeaders::isSafeAddress(mail.senderAddress)) {
+        result.reason = QStringLiteral("the sender address \"%1\" is empty, not ASCII or not usable")
+                            .arg(QString::fromUtf8(MailAddress::loggable(mail.senderAddress)));
+        return false;
+    }
+    toHeader.clear();
+    rcpt.clear();
+    for (const QString &recipient : mail.recipients) {
+        if (MailHeaders::isSafeAddress(recipient))
+            toHeader << recipient;
+    }
+    for (const QString &recipient : envelope.isEmpty() ? mail.recipients : envelope) {
+        if (MailHeaders::isSafeAddress(recipient))
+            rcpt << recipient;
+        else
+            qCWarning(lcServiceEMail, "the recipient address \"%s\" is empty, not ASCII or not usable; it is skipped",
+                      MailAddress::loggable(recipient).constData());
+    }
+    if (rcpt.isEmpty()) {
+        result.reason = QStringLiteral("no usable recipient");
+        return false;
+    }
     message = mail;
     return true;
 }
@@ -443,8 +492,8 @@ void SmtpClientPrivate::lookUpGreeting()
         QMetaObject::invokeMethod(
             client,
             [client, greeting]() {
-                if (!client->d->begin(greeting))
-                    client->d->finish(Outcome::ConnectionFailed);
+                if (client->d->begin(greeting))
+                    client->d->startTransfer();
             },
             Qt::QueuedConnection);
     });
@@ -454,7 +503,7 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
 {
     // libcurl greets with the URL's path (decoded); without one, with the
     // bare host name. The greeting is a checked name or an address literal.
-    QByteArray transferUrl = url;
+    transferUrl = url;
     if (greeting.isEmpty())
         qCWarning(lcServiceEMail, "neither a full name of this machine nor the local address towards %s is known",
                   url.constData());
@@ -462,20 +511,25 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
         transferUrl += '/' + QUrl::toPercentEncoding(QString::fromLatin1(greeting));
 
     curl = CurlLibrary::get();
-    if (!curl)
+    if (!curl) {
+        finish(SmtpClient::ConnectionFailed, false, QStringLiteral("the mail library cannot be used"));
         return false;
+    }
     multi = curl->multi_init();
     easy = curl->easy_init();
     if (!multi || !easy) {
-        qCWarning(lcServiceEMail, "libcurl could not make a transfer");
+        finish(SmtpClient::ConnectionFailed, false, QStringLiteral("libcurl could not make a transfer"));
         return false;
     }
     curl->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &SmtpClientPrivate::socketCallback);
     curl->multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
     curl->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &SmtpClientPrivate::timerCallback);
     curl->multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    // One connection to the server, which the messages of the session share.
+    curl->multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
 
-    curl->easy_setopt(easy, CURLOPT_URL, transferUrl.constData());  // copied by libcurl
+    // What every message of the session shares; libcurl copies the texts.
+    curl->easy_setopt(easy, CURLOPT_URL, transferUrl.constData());
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
 #endif
@@ -487,8 +541,6 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     // Bounds every wait for a single reply, including the ones curl waits for
     // without returning to the event loop (end of data, QUIT).
     curl->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, connectTimeoutMs / 1000)));
-    // Close the connection politely (QUIT) as soon as the mail is done.
-    curl->easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
 
     curl->easy_setopt(easy, CURLOPT_USE_SSL,
                      long(encryption == SmtpClient::NoEncryption ? CURLUSESSL_NONE : CURLUSESSL_ALL));
@@ -499,25 +551,46 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
         curl->easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
         curl->easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
     }
-
     if (login) {
         curl->easy_setopt(easy, CURLOPT_USERNAME, user.constData());
         curl->easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
-
-    mailFrom = '<' + message.senderAddress.toLatin1() + '>';
-    curl->easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
-    for (const QString &recipient : qAsConst(accepted))
-        recipients = curl->slist_append(recipients, ('<' + recipient.toLatin1() + '>').constData());
-    curl->easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
-    // One refused recipient does not stop delivery to the others.
+    // A refused recipient does not stop delivery to the others; each one's
+    // answer is read from the dialogue.
 #if LIBCURL_VERSION_NUM >= 0x080200
     curl->easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
 #else
     curl->easy_setopt(easy, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 #endif
+    curl->easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpClientPrivate::debugCallback);
+    curl->easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    return true;
+}
 
-    const QList<QByteArray> lines = MailHeaders::headerLines(message, accepted, QDateTime::currentDateTime());
+void SmtpClientPrivate::freeTransfer()
+{
+    curl->mime_free(mime);
+    mime = nullptr;
+    curl->slist_free_all(headers);
+    headers = nullptr;
+    curl->slist_free_all(recipients);
+    recipients = nullptr;
+}
+
+bool SmtpClientPrivate::startTransfer()
+{
+    freeTransfer();
+    dialogue = Dialogue();
+    errorText[0] = '\0';
+
+    mailFrom = '<' + message.senderAddress.toLatin1() + '>';
+    curl->easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
+    for (const QString &recipient : qAsConst(rcpt))
+        recipients = curl->slist_append(recipients, ('<' + recipient.toLatin1() + '>').constData());
+    curl->easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
+
+    const QList<QByteArray> lines = MailHeaders::headerLines(message, toHeader, QDateTime::currentDateTime());
     for (const QByteArray &line : lines)
         headers = curl->slist_append(headers, line.constData());
     curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -528,7 +601,7 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     curl->mime_data(text, body.constData(), size_t(body.size()));
     curl->mime_type(text, "text/plain; charset=UTF-8");
     curl->mime_encoder(text, "quoted-printable");
-    for (const MailAttachment &attachment : message.attachments) {
+    for (const MailAttachment &attachment : qAsConst(message.attachments)) {
         curl_mimepart *part = curl->mime_addpart(mime);
         curl->mime_data(part, attachment.data.constData(), size_t(attachment.data.size()));
         curl->mime_filename(part, MailHeaders::subject(attachment.fileName, 0).constData());
@@ -538,15 +611,11 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
     }
     curl->easy_setopt(easy, CURLOPT_MIMEPOST, mime);
 
-    curl->easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpClientPrivate::debugCallback);
-    curl->easy_setopt(easy, CURLOPT_DEBUGDATA, this);
-    curl->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-
     if (curl->multi_add_handle(multi, easy) != CURLM_OK) {
-        qCWarning(lcServiceEMail, "libcurl could not start the transfer");
+        finish(SmtpClient::ConnectionFailed, false, QStringLiteral("libcurl could not start the transfer"));
         return false;
     }
-    easyAdded = true;
+    running = true;
     return true;
 }
 
@@ -595,53 +664,127 @@ void SmtpClientPrivate::dropNotifiers(curl_socket_t socket)
 
 void SmtpClientPrivate::onActivity(curl_socket_t socket, int mask)
 {
-    if (!multi || done)
+    if (!multi)
         return;
-    int running = 0;
-    curl->multi_socket_action(multi, socket, mask, &running);
+    // Between messages the connection may still speak (a server that says
+    // goodbye): curl takes note and drops it.
+    int stillRunning = 0;
+    curl->multi_socket_action(multi, socket, mask, &stillRunning);
     readResults();
 }
 
 void SmtpClientPrivate::readResults()
 {
     int left = 0;
-    while (CURLMsg *message = curl->multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE || message->easy_handle != easy)
+    while (CURLMsg *done = curl->multi_info_read(multi, &left)) {
+        if (done->msg != CURLMSG_DONE || done->easy_handle != easy || !running)
             continue;
-        const CURLcode code = message->data.result;
+        const CURLcode code = done->data.result;
         curl->multi_remove_handle(multi, easy);
-        easyAdded = false;
-        const Outcome outcome = outcomeOf(code);
-        unreachable = outcome == Outcome::ConnectionFailed;
-        if (outcome != Outcome::Finished)
-            qCWarning(lcServiceEMail, "mail through %s failed: %s", url.constData(),
-                      errorText[0] ? errorText : curl->easy_strerror(code));
-        finish(outcome);
+        running = false;
+        transferDone(code);
         return;
     }
 }
 
-Outcome SmtpClientPrivate::outcomeOf(CURLcode code) const
+// What the client waited for when the server fell silent or went away.
+QString SmtpClientPrivate::awaited() const
 {
-    if (code != CURLE_OK && refused)
-        return Outcome::SendingFailed;
-    for (const ResultOutcome &entry : kResultOutcomes) {
-        if (entry.code == code)
-            return entry.outcome;
-    }
-    return Outcome::ConnectionFailed;
+    if (dialogue.verb.isEmpty())
+        return QStringLiteral("its greeting");
+    if (dialogue.messageSent)
+        return QStringLiteral("its reply to the message");
+    return QStringLiteral("its reply to %1").arg(QString::fromLatin1(dialogue.verb));
 }
 
-void SmtpClientPrivate::finish(Outcome outcome)
+void SmtpClientPrivate::transferDone(CURLcode code)
 {
-    if (done)
+    result.delivered = dialogue.accepted;
+    result.deferred = dialogue.deferred;
+    result.refused = dialogue.refused;
+    result.replies = dialogue.replies;
+    long connects = 0;
+    curl->easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    result.reusedConnection = connects == 0 && deliveredCount > 0;
+    if (code == CURLE_OK) {
+        ++deliveredCount;
+        finish(SmtpClient::Delivered, false, QString());
         return;
-    done = true;
+    }
+    result.delivered.clear();
+
+    // The server's own word, when its last reply refused something.
+    if (dialogue.code >= 400) {
+        const QString reply = QString::fromUtf8(MailAddress::loggable(dialogue.reply));
+        // 4xx is "later", 5xx "never"; but a server that does not offer
+        // STARTTLS will not offer it later either.
+        const bool temporary =
+            dialogue.code < 500 && !(dialogue.replyVerb == "STARTTLS" && !dialogue.offersStartTls);
+        if (dialogue.replyVerb == "RCPT") {
+            // Every recipient was refused; those refused for now may pass.
+            finish(SmtpClient::SendingFailed, !dialogue.deferred.isEmpty(),
+                   QStringLiteral("the server refused every recipient (the last with \"%1\")").arg(reply));
+            return;
+        }
+        const auto entry = std::find_if(std::begin(kCommandOutcomes), std::end(kCommandOutcomes),
+                                        [this](const CommandOutcome &e) { return dialogue.replyVerb == e.verb; });
+        const Outcome outcome = entry == std::end(kCommandOutcomes) ? SmtpClient::ConnectionFailed : entry->outcome;
+        QString what;
+        if (dialogue.replyVerb.isEmpty())
+            what = QStringLiteral("the server greeted with \"%1\"").arg(reply);
+        else if (dialogue.messageSent)
+            what = QStringLiteral("the server refused the message with \"%1\"").arg(reply);
+        else
+            what = QStringLiteral("the server answered %1%2 with \"%3\"")
+                       .arg(QString::fromLatin1(dialogue.replyVerb),
+                            dialogue.replyArgument.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" <%1>").arg(
+                                      QString::fromUtf8(MailAddress::loggable(dialogue.replyArgument))),
+                            reply);
+        finish(outcome, temporary, what);
+        return;
+    }
+
+    const auto entry = std::find_if(std::begin(kResultOutcomes), std::end(kResultOutcomes),
+                                    [code](const ResultOutcome &e) { return e.code == code; });
+    const QString curlText = QString::fromUtf8(errorText[0] ? errorText : curl->easy_strerror(code));
+    if (entry != std::end(kResultOutcomes)) {
+        finish(entry->outcome, false, curlText);
+        return;
+    }
+    // The connection could not be made, was lost or fell silent: this may pass.
+    // curl's own words for a connection that the server closed name a stale
+    // error number; say what happened instead.
+    curl_off_t connectTime = 0;
+    curl->easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+    const bool connected = connectTime > 0 || heard;
+    QString reason = curlText;
+    if (connected && (code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR))
+        reason = QStringLiteral("the server closed the connection while the client waited for %1").arg(awaited());
+    else if (connected && code == CURLE_OPERATION_TIMEDOUT)
+        reason = QStringLiteral("the server did not answer within %1 s while the client waited for %2")
+                     .arg(qMax(1, connectTimeoutMs / 1000))
+                     .arg(awaited());
+    finish(SmtpClient::ConnectionFailed, true, reason);
+}
+
+void SmtpClientPrivate::finish(SmtpClient::Outcome outcome, bool temporary, const QString &reason)
+{
     timer->stop();
+    result.outcome = outcome;
+    result.temporary = temporary;
+    result.reason = reason;
+    if (outcome != SmtpClient::Delivered) {
+        result.delivered.clear();
+        if (result.reason.isEmpty())
+            result.reason = QStringLiteral("the mail could not be sent");
+    }
     // Always from the event loop: the receiver may delete this client.
     QMetaObject::invokeMethod(
         q,
         [client = q, outcome]() {
+            client->d->busy = false;
             for (const OutcomeSignal &entry : kOutcomeSignals) {
                 if (entry.outcome == outcome) {
                     emit(client->*entry.signal)();
@@ -686,21 +829,49 @@ void SmtpClient::setTimeouts(int connectMs, int totalMs)
     d->totalTimeoutMs = qMax(1, totalMs);
 }
 
-void SmtpClient::send(const MailMessage &message)
+void SmtpClient::send(const MailMessage &message, const QStringList &envelope)
 {
-    if (d->started) {
-        qCWarning(lcServiceEMail, "a client sends one mail only; the second one is ignored");
+    if (d->busy) {
+        qCWarning(lcServiceEMail, "a message is on its way; another one is not sent meanwhile");
         return;
     }
-    d->started = true;
-    Outcome failure = Outcome::ConnectionFailed;
-    if (d->check(message, failure))
-        d->lookUpGreeting();
-    else
-        d->finish(failure);
+    d->busy = true;
+    d->result = Result();
+    if (!d->checkMessage(message, envelope)) {
+        d->finish(SendingFailed, false, d->result.reason);
+        return;
+    }
+    if (d->curl) {
+        d->startTransfer();
+        return;
+    }
+    if (d->lookup) {
+        d->finish(ConnectionFailed, false, QStringLiteral("the session could not be opened"));
+        return;
+    }
+    if (!d->checkServer()) {
+        d->finish(ConnectionFailed, false, d->result.reason);
+        return;
+    }
+    d->lookUpGreeting();
 }
 
-bool SmtpClient::serverUnreachable() const
+bool SmtpClient::isBusy() const
 {
-    return d->unreachable;
+    return d->busy;
+}
+
+bool SmtpClient::hasHeardServer() const
+{
+    return d->heard;
+}
+
+int SmtpClient::deliveredCount() const
+{
+    return d->deliveredCount;
+}
+
+const SmtpClient::Result &SmtpClient::result() const
+{
+    return d->result;
 }

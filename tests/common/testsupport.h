@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 // Every test process gets a data root of its own: XDG_DATA_HOME points into a
 // temporary folder before the application exists, so the store falls back to
 // <tmp>/<application name> (the test binaries' folder has no log/ of its own).
@@ -23,6 +25,12 @@ void prepare(QTemporaryDir &home);
 
 // Path of a file below the test fixtures folder.
 QString fixture(const QString &name);
+
+// Runs the event loop until done() holds or timeoutMs has passed; returns
+// done(). Unlike QTest's waits it does not sleep between rounds of events,
+// and it does not spin while nothing happens: the program runs at its own
+// pace, as for a burst of mails.
+bool runUntil(const std::function<bool()> &done, int timeoutMs);
 
 // Whether a shared library whose file name contains `name` is mapped into
 // this process now (/proc/self/maps).

@@ -98,12 +98,13 @@ private:
 
     // No further mail arrives: a mail sent now goes out after any report that
     // the ticks so far have queued, so once it has arrived, the count holds.
+    // Mails share sessions: no more connections than mails, none for nothing.
     void expectNoMoreMails(int count)
     {
         QVERIFY(service()->sendEMailToUsers(QStringLiteral("Marker"), QStringLiteral("after the ticks")));
         QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), count + 1, 20000);
         QCOMPARE(m_smtp.mails().last().value("subject").toString(), QStringLiteral("Marker"));
-        QCOMPARE(m_smtp.connections(), count + 1);
+        QVERIFY(m_smtp.connections() <= count + 1);
     }
 
 private slots:

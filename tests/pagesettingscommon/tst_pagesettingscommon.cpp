@@ -42,6 +42,7 @@ private slots:
     void importRefusesStrayFilesAtOnce();
     void importKeepsUntouchedFields();
     void importEmptyRecipientList();
+    void importRefusesAddressesOutsideTheRule();
     void restore();
     void existingFileUrlKeepsThePath_data();
     void existingFileUrlKeepsThePath();
@@ -159,7 +160,7 @@ void setDistinctConfiguration()
     };
     for (const auto &value : values)
         settings->setSettings(value.first, value.second);
-    setRecipients({"ops@example.org", QString::fromUtf8("zoë@example.org"), "ops@example.org"});
+    setRecipients({"ops@example.org", "night.shift@example.org", "ops@example.org"});
 }
 
 } // namespace
@@ -533,7 +534,7 @@ void TestPageSettingsCommon::importKeepsUntouchedFields()
     QCOMPARE(raw(Settings::EMailServerPort), QStringLiteral("465"));
     QCOMPARE(raw(Settings::ShutdownMainFaultCap), QStringLiteral("30"));
     QCOMPARE(settings->getSettings(Settings::EMailAuthPassword).toString(), QString::fromUtf8("pa,ss=wörd;#1"));
-    QCOMPARE(recipients(), QStringList({"ops@example.org", QString::fromUtf8("zoë@example.org"), "ops@example.org"}));
+    QCOMPARE(recipients(), QStringList({"ops@example.org", "night.shift@example.org", "ops@example.org"}));
     QCOMPARE(modelRecipients(), recipients());
 }
 
@@ -550,6 +551,28 @@ void TestPageSettingsCommon::importEmptyRecipientList()
     QCOMPARE(recipients(), QStringList());
     QCOMPARE(raw(Settings::EMailEnable), QStringLiteral("false"));
     QCOMPARE(raw(Settings::EMailAuthPassword), QString());
+}
+
+// A recipient that the e-mail page would not take is not imported either;
+// each is named in the log, and the others come in.
+void TestPageSettingsCommon::importRefusesAddressesOutsideTheRule()
+{
+    const QString path = m_files.filePath(QStringLiteral("hand-edited.conf"));
+    QJsonObject json = readJson(distinctFile());
+    const QString accented = QString::fromUtf8("zoë@example.org");
+    json.insert("email/receiver", QJsonArray({"ops@example.org", "a@x,b@y", "ups(x)@example.org", "a\"b@example.org",
+                                              accented, "night.shift@example.org"}));
+    writeBytes(path, QJsonDocument(json).toJson());
+
+    PageSettingsCommon page;
+    for (const QString &refused : {QStringLiteral("a@x,b@y"), QStringLiteral("ups(x)@example.org"),
+                                   QStringLiteral("a\"b@example.org"), accented})
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(QStringLiteral("the recipient \"%1\" in %2 is not a valid "
+                                                                          "e-mail address; it is not imported")
+                                                              .arg(refused, path)));
+    QVERIFY(page.settingsImport(QUrl::fromLocalFile(path)));
+    QCOMPARE(recipients(), QStringList({"ops@example.org", "night.shift@example.org"}));
+    QCOMPARE(modelRecipients(), recipients());
 }
 
 // Defaults everywhere but in the link type and port; no recipients left.

@@ -116,10 +116,11 @@ class Ups:
 
 
 class SmtpServer:
-    """The SMTP peer; mails() lists the mails it took, newest last."""
+    """The SMTP peer, started with smtpserver.py's serve options; mails() lists
+    the mails it took, newest last."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([PYTHON, os.path.join(FIXTURES, "smtpserver.py"), "serve"],
+    def __init__(self, *options):
+        self.proc = subprocess.Popen([PYTHON, os.path.join(FIXTURES, "smtpserver.py"), "serve", *options],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         ready = json.loads(self.proc.stdout.readline())
         self.port = ready["port"]
@@ -134,8 +135,11 @@ class SmtpServer:
                 self._events.append(json.loads(line))
 
     def mails(self):
+        return self.events("mail")
+
+    def events(self, kind):
         with self._lock:
-            return [e for e in self._events if e.get("event") == "mail"]
+            return [e for e in self._events if e.get("event") == kind]
 
     def stop(self):
         self.proc.stdin.close()

@@ -1,8 +1,10 @@
 #include "common/smtptestserver.h"
 #include "common/dataroot.h"
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
+#include "serviceemail/mailaddress.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
@@ -18,8 +20,9 @@ namespace {
 const QString kSignature = QStringLiteral("\r\n\t\t\t\tFrom Wendra");
 const QString kAccount = QStringLiteral("account@example.org");
 const QString kPassword = QString::fromUtf8("s\xc3\xa9" "cret:42");
-// Mails that cannot reach the server are tried again quickly here.
-const QVector<int> kQuickRetries = {50, 50, 50};
+// Mails that the server cannot take are tried again quickly here, and given up soon.
+const QVector<int> kQuickRetries = {50};
+const qint64 kQuickGiveUpMs = 300;
 
 QStringList addresses(const QJsonValue &value)
 {
@@ -40,22 +43,6 @@ void setRecipients(const QStringList &users)
     model->removeAll();
     for (const QString &user : users)
         model->addUser(user);
-}
-
-// Whether a connection of this process to the local port is established
-// (as /proc/net/tcp lists them: local and remote address, then the state).
-bool connectedTo(quint16 port)
-{
-    QFile table(QStringLiteral("/proc/self/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray remote = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields.at(2).endsWith(remote) && fields.at(3) == "01")  // ESTABLISHED
-            return true;
-    }
-    return false;
 }
 
 QTimer *dailyTimer()
@@ -141,7 +128,7 @@ private slots:
         for (SmtpTestServer *smtp : {&m_plain, &m_starttls, &m_implicit, &m_auth, &m_untrusted})
             smtp->clear();
         m_dropped = 0;
-        service()->setRetryDelays(kQuickRetries);
+        service()->setRetryDelays(kQuickRetries, kQuickGiveUpMs);
         service()->setEnable(true);
         service()->setSenderName(QStringLiteral("Tolvane UPS"));
         service()->setSenderAddress(QStringLiteral("ups@example.org"));
@@ -201,9 +188,11 @@ private slots:
         QCOMPARE(test.value("subject").toString(), QStringLiteral("Test E-Mail"));
         QCOMPARE(SmtpTestServer::body(test), QByteArray("This is a test E-Mail!\r\n\t\t\t\tFrom Wendra"));
 
+        // Both went over one session.
+        QCOMPARE(smtp->connections(), 1);
         const QList<QJsonObject> logins = smtp->events("auth");
         if (authEnable) {
-            QCOMPARE(logins.size(), 2);
+            QCOMPARE(logins.size(), 1);
             for (const QJsonObject &login : logins) {
                 QCOMPARE(login.value("login").toString(), kAccount);
                 QCOMPARE(login.value("password").toString(), kPassword);
@@ -251,24 +240,28 @@ private slots:
         QCOMPARE(addresses(m_plain.mails().value(0).value("rcpt_tos")), QStringList{"ups@example.org"});
     }
 
-    void burstOfAlarmsDeliversEveryMail()
+    // A mail that waits for the server takes the settings in force at its
+    // next attempt, and a change of them tries it at once.
+    void waitingMailsTakeTheSettingsInForce()
     {
+        service()->setRetryDelays({60000}, 3600 * 1000);
+        useServer(nullptr, 0);  // nothing listens there
+        QTimer *retry = service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
+        QVERIFY(retry);
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
         service()->sendAlarmEMail(QStringLiteral("Mains failure"));
         service()->sendAlarmEMail(QStringLiteral("Battery low"));
-        // A mail keeps the server of the moment it was made.
-        useServer(nullptr, 0);
-        service()->sendAlarmEMail(QStringLiteral("UPS fault"));
-        useServer(&m_plain, 0);
-        service()->sendAlarmEMail(QStringLiteral("Mains normal"));
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isActive(), 20000);
+        QCOMPARE(failed.count() + finished.count(), 0);
 
-        waitForEnds(failed, finished, 4);
-        QCOMPARE(finished.count(), 3);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("connection failed"));
-        QCOMPARE(bodies(m_plain), QStringList({"Mains failure" + kSignature, "Battery low" + kSignature,
-                                               "Mains normal" + kSignature}));
+        // The user corrects the server: the mails go now, not in a minute.
+        useServer(&m_plain, 0);
+        service()->setSenderName(QStringLiteral("Hall 2"));
+        waitForEnds(failed, finished, 2);
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(bodies(m_plain), QStringList({"Mains failure" + kSignature, "Battery low" + kSignature}));
+        QCOMPARE(SmtpTestServer::header(m_plain.mails().first(), "From"), QStringLiteral("Hall 2<ups@example.org>"));
     }
 
     void withoutPasswordNoLogin()
@@ -283,124 +276,247 @@ private slots:
         QVERIFY(m_plain.events("auth-command").isEmpty());
     }
 
-    // A server that cannot be reached gets the mail again later; a refusal or
-    // the test mail gets no second attempt.
-    void onlyUnreachableServersAreTriedAgain_data()
+    // A 4xx answer means "later" and a 5xx "never", at every step of a mail;
+    // a connection that the server drops may pass too. The test mail, whose
+    // answer the settings page awaits, is not tried again.
+    void laterAndNeverAtEveryStep_data()
     {
+        QTest::addColumn<QStringList>("options");  // of the server; empty: one that drops every connection
         QTest::addColumn<bool>("testMail");
-        QTest::addColumn<QString>("sender");
-        QTest::addColumn<bool>("dropping");  // else the plain server
-        QTest::addColumn<int>("attempts");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("alarm mail, connection dropped") << false << "ups@example.org" << true << 4
-                                                        << "connection failed";
-        QTest::newRow("test mail, connection dropped") << true << "ups@example.org" << true << 1
-                                                       << "connection failed";
-        QTest::newRow("alarm mail, sender refused") << false << "refused@example.org" << false << 1
-                                                    << "sending failed";
+        QTest::addColumn<QString>("message");      // empty: emailFinished
+        QTest::addColumn<bool>("triedAgain");
+
+        const QStringList aWhile = {"--defer-for", "1"};
+        QTest::newRow("421 greeting") << QStringList{"--defer-connect"} + aWhile << false << "" << true;
+        QTest::newRow("554 greeting") << QStringList{"--refuse-connect"} << false << "connection failed" << false;
+        QTest::newRow("451 at MAIL") << QStringList{"--defer-sender", "."} + aWhile << false << "" << true;
+        QTest::newRow("550 at MAIL") << QStringList{"--refuse-sender", "."} << false << "sending failed" << false;
+        QTest::newRow("451 at RCPT") << QStringList{"--defer-rcpt", "."} + aWhile << false << "" << true;
+        QTest::newRow("550 at RCPT") << QStringList{"--refuse-rcpt", "."} << false << "sending failed" << false;
+        QTest::newRow("451 after DATA") << QStringList{"--defer-data", "."} + aWhile << false << "" << true;
+        QTest::newRow("554 after DATA") << QStringList{"--refuse-data", "."} << false << "sending failed" << false;
+        QTest::newRow("451 at one RCPT, then after DATA")
+            << QStringList{"--defer-rcpt", "^third", "--defer-data", "."} + aWhile << false << "" << true;
+        QTest::newRow("connection dropped, given up") << QStringList() << false << "connection failed" << true;
+        QTest::newRow("test mail at 451") << QStringList{"--defer-rcpt", "."} + aWhile << true << "sending failed"
+                                          << false;
+        QTest::newRow("test mail, connection dropped") << QStringList() << true << "connection failed" << false;
     }
 
-    void onlyUnreachableServersAreTriedAgain()
+    void laterAndNeverAtEveryStep()
     {
+        QFETCH(QStringList, options);
         QFETCH(bool, testMail);
-        QFETCH(QString, sender);
-        QFETCH(bool, dropping);
-        QFETCH(int, attempts);
         QFETCH(QString, message);
-        useServer(&m_plain, 0);
-        if (dropping)
+        QFETCH(bool, triedAgain);
+        SmtpTestServer smtp;
+        if (!options.isEmpty()) {
+            smtp.start(options);
+            QVERIFY(smtp.waitReady());
+            useServer(&smtp, 0);
+        } else {
+            useServer(&m_plain, 0);
             service()->setServerPort(m_dropping.serverPort());
-        service()->setSenderAddress(sender);
+        }
+        service()->setRetryDelays({300}, 10000);
 
+        MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        const QDateTime made = QDateTime::currentDateTime();
         if (testMail)
             service()->sendTestEMail();
         else
             service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        if (options.isEmpty() && !testMail) {
+            // Dropped again and again until it is old enough to give up;
+            // then one line names it.
+            QTRY_VERIFY_WITH_TIMEOUT(m_dropped >= 2, 20000);
+            service()->setRetryDelays({300}, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(log.texts().filter(" is given up after ").size(), 1, 20000);
+            const QString line = log.texts().filter(" is given up after ").first();
+            QVERIFY2(line.startsWith("the mail \"UPS Alarm\" (Mains failure) of "), qPrintable(line));
+            const QDateTime named = QDateTime::fromString(line.section(" of ", 1).left(19), "yyyy-MM-dd hh:mm:ss");
+            QVERIFY2(qAbs(named.secsTo(made)) <= 1, qPrintable(line));
+            QVERIFY2(line.contains("the server closed the connection while the client waited for its greeting"),
+                     qPrintable(line));
+        }
         waitForEnds(failed, finished, 1);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), message);
-        QCOMPARE(dropping ? m_dropped : m_plain.connections(), attempts);
+        if (message.isEmpty()) {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(bodies(smtp), QStringList{"Mains failure" + kSignature});
+            // Every recipient has it.
+            QCOMPARE(addresses(smtp.mails().first().value("rcpt_tos")),
+                     QStringList({"first@example.org", "second@example.org", "third@example.org"}));
+        } else {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().first().toString(), message);
+        }
+        const int attempts = options.isEmpty() ? m_dropped : smtp.connections();
+        QVERIFY2(triedAgain ? attempts >= 2 : attempts == 1, qPrintable(QString::number(attempts)));
+    }
+
+    // Recipients that the server puts off get the mail later; the others get
+    // it at once, and the mails after it are not held up.
+    void recipientPutOffGetsTheMailLater()
+    {
+        SmtpTestServer smtp;
+        smtp.start({"--defer-rcpt", "^late", "--defer-for", "1.5"});
+        QVERIFY(smtp.waitReady());
+        useServer(&smtp, 0);
+        service()->setRetryDelays({400}, 60000);
+        setRecipients({"first@example.org", "late@example.org"});
+        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        service()->sendAlarmEMail(QStringLiteral("Battery low"));
+        QTRY_COMPARE_WITH_TIMEOUT(smtp.mails().size(), 2, 20000);
+        for (const QJsonObject &mail : smtp.mails())
+            QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList{"first@example.org"});
+
+        waitForEnds(failed, finished, 2);
+        QCOMPARE(finished.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(smtp.mails().size(), 4, 20000);
+        QStringList late;
+        for (const QJsonObject &mail : smtp.mails().mid(2)) {
+            QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList{"late@example.org"});
+            QCOMPARE(SmtpTestServer::header(mail, "To"), QStringLiteral("first@example.org, late@example.org"));
+            late << QString::fromUtf8(SmtpTestServer::body(mail));
+        }
+        QCOMPARE(late, QStringList({"Mains failure" + kSignature, "Battery low" + kSignature}));
+        // The same message both times.
+        QCOMPARE(SmtpTestServer::header(smtp.mails().at(0), "Message-ID"),
+                 SmtpTestServer::header(smtp.mails().at(2), "Message-ID"));
     }
 
     // The test mail, whose answer the settings page awaits, does not wait
     // behind a mail that waits to be tried again.
     void testMailGoesWhileAnAlarmMailWaits()
     {
-        service()->setRetryDelays({1000});
+        service()->setRetryDelays({60000}, 3600 * 1000);
+        QTimer *retry = service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
         QStringList ends;
         QMetaObject::Connection onFailed = connect(service(), &ServiceEMail::emailFailed, this,
-                                                   [&ends]() { ends << "alarm failed"; });
+                                                   [&ends]() { ends << "failed"; });
         QMetaObject::Connection onFinished = connect(service(), &ServiceEMail::emailFinished, this,
-                                                     [&ends]() { ends << "test finished"; });
-        useServer(&m_plain, 0);
+                                                     [&ends]() { ends << "finished"; });
         service()->setServerPort(m_dropping.serverPort());
         service()->sendAlarmEMail(QStringLiteral("Mains failure"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_dropped, 1, 20000);
-        useServer(&m_plain, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_dropped == 1 && retry->isActive(), 20000);
         service()->sendTestEMail();
-        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList{"failed"}, 20000);
+        QCOMPARE(m_dropped, 2);
+        QVERIFY(retry->isActive());  // the alarm mail still waits
+        useServer(&m_plain, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList({"failed", "finished"}), 20000);
         disconnect(onFailed);
         disconnect(onFinished);
-        QCOMPARE(ends, QStringList({"test finished", "alarm failed"}));
-        QCOMPARE(m_dropped, 2);
+        QCOMPARE(bodies(m_plain), QStringList{"Mains failure" + kSignature});
     }
 
-    // The server hangs while alarms keep coming, then goes away, and is
-    // restarted: every mail arrives, in order, once it is back.
-    void mailsSurviveAServerOutage()
+    // Addresses by the rule of the settings page, wherever they come from:
+    // the recipients are skipped, each logged once (in UTF-8) while the list
+    // stays as it is, and so is a recipient that the server refuses for good.
+    void addressesOutsideTheRuleAreSkipped()
     {
-        SmtpTestServer smtp;
-        smtp.start();
-        QVERIFY(smtp.waitReady());
-        const quint16 port = smtp.port();
-        useServer(&smtp, 0);
-        service()->setRetryDelays({500, 1500, 10000});
-        QTimer *retry = service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
-        QVERIFY(retry);
+        MessageCatcher log;
+        const QString accented = QString::fromUtf8("zo\xc3\xab@example.org");
+        QStringList list = {accented, "first@example.org", "a@x,b@y", "ups(x)@example.org", "refused@example.org"};
+        setRecipients(list);
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
-        service()->sendAlarmEMail(QStringLiteral("Alarm 0"));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-
-        smtp.suspend();
-        QStringList expected;
-        for (int alarm = 1; alarm <= 10; ++alarm) {
+        for (int alarm = 1; alarm <= 3; ++alarm)
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
-            expected << QStringLiteral("Alarm %1").arg(alarm) + kSignature;
-            // The first of them waits on the hung server for its greeting.
-            if (alarm == 1)
-                QTRY_VERIFY_WITH_TIMEOUT(connectedTo(port), 20000);
+        waitForEnds(failed, finished, 3);
+        QCOMPARE(finished.count(), 3);
+        for (const QJsonObject &mail : m_plain.mails()) {
+            QCOMPARE(addresses(mail.value("rcpt_tos")), QStringList{"first@example.org"});
+            QCOMPARE(SmtpTestServer::header(mail, "To"), QStringLiteral("first@example.org, refused@example.org"));
         }
-        smtp.kill();
-        // Connections are refused for a while: an attempt meets the closed
-        // port and the mail waits for the next one.
-        QTRY_VERIFY_WITH_TIMEOUT(retry->isActive() && retry->interval() == 1500, 20000);
-        smtp.start({"--port", QString::number(port)});
-        QVERIFY(smtp.waitReady());
+        const auto lines = [&log](const QString &text) { return log.texts().filter(text).size(); };
+        QCOMPARE(lines("\"" + accented + "\" is not a valid e-mail address"), 1);
+        QCOMPARE(lines("\"a@x,b@y\" is not a valid e-mail address"), 1);
+        QCOMPARE(lines("\"ups(x)@example.org\" is not a valid e-mail address"), 1);
+        QCOMPARE(lines("the server refuses the recipient <refused@example.org> (550 5.1.1 Recipient refused)"), 1);
 
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count() + finished.count(), 11, 30000);
-        QCOMPARE(failed.count(), 0);
-        QCOMPARE(bodies(smtp), expected);
+        // Another list: each is told again, once.
+        list << "second@example.org";
+        setRecipients(list);
+        service()->sendAlarmEMail(QStringLiteral("Alarm 4"));
+        service()->sendAlarmEMail(QStringLiteral("Alarm 5"));
+        waitForEnds(failed, finished, 5);
+        QCOMPARE(lines("\"" + accented + "\" is not a valid e-mail address"), 2);
+        QCOMPARE(lines("refuses the recipient <refused@example.org>"), 2);
+
+        // A sender address outside the rule sends nothing; it is told once.
+        service()->setSenderAddress(QStringLiteral("ups@example.org\nBcc: x@example.org"));
+        service()->sendAlarmEMail(QStringLiteral("Alarm 6"));
+        service()->sendAlarmEMail(QStringLiteral("Alarm 7"));
+        waitForEnds(failed, finished, 7);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.last().first().toString(), QStringLiteral("sending failed"));
+        QCOMPARE(lines("the sender address \"ups@example.org?Bcc: x@example.org\" is not a valid e-mail address"), 1);
+        QCOMPARE(m_plain.mails().size(), 5);
     }
 
-    // At most 200 mails are held: the oldest waiting alarm mail gives way.
-    void burstBeyondTheBoundDropsTheOldestAlarm()
+    void addressRule_data()
     {
-        useServer(nullptr, 0);  // every mail fails at once, and is not tried again
-        service()->setRetryDelays({});
-        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "ops@example.org" << true;
+        QTest::newRow("dotted") << "night.shift@mail.example.org" << true;
+        QTest::newRow("underscore and bar") << "a_b|c@x_y.de" << true;
+        QTest::newRow("two addresses") << "a@x,b@y" << false;
+        QTest::newRow("comment") << "ups(x)@example.org" << false;
+        QTest::newRow("quote") << "a\"b@example.org" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("zo\xc3\xab@example.org") << false;
+        QTest::newRow("line feed after it") << "ops@example.org\n" << false;
+        QTest::newRow("hyphen") << "ops@my-site.org" << false;
+        QTest::newRow("four-letter end") << "ops@example.info" << false;
+        QTest::newRow("two dots") << "a..b@example.org" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // One rule, shared with the settings page.
+    void addressRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(MailAddress::isValid(address), valid);
+        QCOMPARE(service()->property("addressPattern").toString(), MailAddress::pattern());
+    }
+
+    // A login over a connection without encryption to another machine is
+    // told once per change of the mail settings.
+    void plainLoginToAnotherMachineIsTold()
+    {
+        MessageCatcher log;
+        const auto warnings = [&log]() {
+            return log.texts().filter(QStringLiteral("goes over a connection without encryption")).size();
+        };
+        service()->setRetryDelays({60000}, 3600 * 1000);
+        useServer(&m_plain, 0, true);  // this machine: nothing to tell
+        service()->sendAlarmEMail(QStringLiteral("Alarm 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_plain.mails().size(), 1, 20000);
+        QCOMPARE(warnings(), 0);
+
+        // A machine elsewhere (a documentation address that nothing answers).
+        service()->setServerAddress(QStringLiteral("192.0.2.1"));
+        service()->sendAlarmEMail(QStringLiteral("Alarm 2"));
+        service()->sendAlarmEMail(QStringLiteral("Alarm 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(warnings(), 1, 20000);
+        QVERIFY(log.texts().filter("the login to 192.0.2.1 goes over").size() == 1);
+        service()->setServerPort(2525);
+        QTRY_COMPARE_WITH_TIMEOUT(warnings(), 2, 20000);
+        service()->setEncrypt(1);
+        QTest::qWait(200);
+        QCOMPARE(warnings(), 2);
+
+        // Back home: the waiting mails go at once.
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
-        QTest::ignoreMessage(QtWarningMsg, "200 mails are waiting for the server; "
-                                           "the oldest alarm mail (\"Alarm 1\") is dropped");
-        for (int alarm = 0; alarm <= 200; ++alarm) {
-            service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
-            if (alarm != 1)
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mail through .* failed"));
-        }
-        waitForEnds(failed, finished, 201);
-        QCOMPARE(failed.count(), 201);
+        useServer(&m_plain, 0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+        QCOMPARE(warnings(), 2);
     }
 
     void everyFailureEndsInItsSignal_data()

@@ -73,21 +73,25 @@ private slots:
         QVERIFY(timer->isActive());
     }
 
-    void queueRunsOnWithoutSignals()
+    // Without signals too, a mail that waits for the server takes the
+    // settings in force when they are read again, at once, and the mails keep
+    // their order.
+    void waitingMailsTakeTheSettingsInForce()
     {
         ServiceEMail *service = ServiceEMail::instance();
-        // The first mail fails (nothing listens, also when tried again), the
-        // two after it still go out.
-        service->setRetryDelays({50, 50, 50});
+        service->setRetryDelays({60000}, 3600 * 1000);
+        QTimer *retry = service->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
+        QVERIFY(retry);
         writeSetting("email/serverPort", SmtpTestServer::unusedPort());
         service->onSettingsChanged();
         service->sendAlarmEMail(QStringLiteral("Mains failure"));
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isActive(), 20000);
+        service->sendAlarmEMail(QStringLiteral("Battery low"));
         writeSetting("email/serverPort", m_plain.port());
         service->onSettingsChanged();
-        service->sendAlarmEMail(QStringLiteral("Battery low"));
         service->sendAlarmEMail(QStringLiteral("Mains normal"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_plain.mails().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_plain.mails().size(), 3, 20000);
         QStringList bodies;
         for (const QJsonObject &mail : m_plain.mails()) {
             bodies << QString::fromUtf8(SmtpTestServer::body(mail));
@@ -98,7 +102,8 @@ private slots:
             QCOMPARE(to.at(0).toString(), QStringLiteral("first@example.org"));
             QCOMPARE(to.at(1).toString(), QStringLiteral("second@example.org"));
         }
-        QCOMPARE(bodies, QStringList({"Battery low" + kSignature, "Mains normal" + kSignature}));
+        QCOMPARE(bodies, QStringList({"Mains failure" + kSignature, "Battery low" + kSignature,
+                                      "Mains normal" + kSignature}));
     }
 
     void noAlarmMailWhileOff()

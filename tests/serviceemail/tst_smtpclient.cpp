@@ -3,7 +3,10 @@
 #include "serviceemail/smtpclient.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -66,7 +69,7 @@ private:
 
     // Sends mail and returns the names of the signals the client emitted: none
     // may come from inside send(), exactly one afterwards.
-    QStringList deliver(SmtpClient &client, const MailMessage &mail)
+    QStringList deliver(SmtpClient &client, const MailMessage &mail, const QStringList &envelope = QStringList())
     {
         QStringList emitted;
         connect(&client, &SmtpClient::finished, this, [&emitted]() { emitted << "finished"; });
@@ -75,7 +78,7 @@ private:
         connect(&client, &SmtpClient::authenticationFailed, this,
                 [&emitted]() { emitted << "authenticationFailed"; });
         connect(&client, &SmtpClient::sendingFailed, this, [&emitted]() { emitted << "sendingFailed"; });
-        client.send(mail);
+        client.send(mail, envelope);
         if (!emitted.isEmpty())
             return {QStringLiteral("emitted inside send()")};
         if (!QTest::qWaitFor([&emitted]() { return !emitted.isEmpty(); }, 20000))
@@ -89,6 +92,7 @@ private:
 
     QTemporaryDir m_certificates;
     QHash<QString, SmtpTestServer *> m_servers;
+    QTcpServer m_dropping;  // closes every connection before the greeting
 
 private slots:
     void initTestCase()
@@ -110,6 +114,11 @@ private slots:
             {"untrustedStarttls", QStringList{"--tls", "starttls"} + untrusted},
             {"untrustedImplicit", QStringList{"--tls", "implicit"} + untrusted},
             {"silent", {"--silent"}},
+            // "Later" and "never" at each step of a mail, chosen by the addresses and the text.
+            {"stages", {"--defer-sender", "^later", "--refuse-sender", "^refused", "--defer-rcpt", "^later",
+                        "--refuse-rcpt", "^refused", "--defer-data", "Later please", "--refuse-data", "Refuse me"}},
+            {"deferConnect", {"--defer-connect"}},
+            {"refuseConnect", {"--refuse-connect"}},
         };
         for (auto it = options.cbegin(); it != options.cend(); ++it) {
             auto *smtp = new SmtpTestServer(this);
@@ -118,6 +127,13 @@ private slots:
         }
         for (SmtpTestServer *smtp : qAsConst(m_servers))
             QVERIFY(smtp->waitReady());
+        QVERIFY(m_dropping.listen(QHostAddress::LocalHost));
+        connect(&m_dropping, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = m_dropping.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
     }
 
     void init()
@@ -276,6 +292,142 @@ private slots:
         }
     }
 
+    // A server's 4xx means "later", its 5xx "never", at every step; a lost or
+    // silent connection may pass too. The result says why, in the server's
+    // words or in plain ones.
+    void tellsLaterFromNever_data()
+    {
+        QTest::addColumn<QString>("serverName");  // "dropping": closes before the greeting
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("temporary");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("deferred");
+
+        const QString sender = QStringLiteral("ups@example.org");
+        const QStringList to = {"one@example.org"};
+        const QString subject = QStringLiteral("UPS Alarm");
+        QTest::newRow("421 greeting") << "deferConnect" << sender << to << subject << "connectionFailed" << true
+                                      << "the server greeted with \"421 4.3.2" << QStringList();
+        QTest::newRow("554 greeting") << "refuseConnect" << sender << to << subject << "connectionFailed" << false
+                                      << "the server greeted with \"554 5.3.2" << QStringList();
+        QTest::newRow("451 at MAIL") << "stages" << "later@example.org" << to << subject << "sendingFailed" << true
+                                     << "the server answered MAIL <later@example.org> with \"451 4.3.0"
+                                     << QStringList();
+        QTest::newRow("550 at MAIL") << "stages" << "refused@example.org" << to << subject << "sendingFailed"
+                                     << false << "with \"550 5.7.1" << QStringList();
+        QTest::newRow("451 at every RCPT") << "stages" << sender << QStringList{"later1@example.org", "later2@example.org"}
+                                           << subject << "sendingFailed" << true
+                                           << "refused every recipient (the last with \"451 4.7.1"
+                                           << QStringList{"later1@example.org", "later2@example.org"};
+        QTest::newRow("451 and 550 at RCPT") << "stages" << sender
+                                             << QStringList{"refused@example.org", "later@example.org"} << subject
+                                             << "sendingFailed" << true << "refused every recipient"
+                                             << QStringList{"later@example.org"};
+        QTest::newRow("550 at every RCPT") << "stages" << sender << QStringList{"refused@example.org"} << subject
+                                           << "sendingFailed" << false << "refused every recipient (the last with \"550"
+                                           << QStringList();
+        QTest::newRow("451 after DATA") << "stages" << sender << to << "Later please" << "sendingFailed" << true
+                                        << "the server refused the message with \"451 4.3.0" << QStringList();
+        QTest::newRow("554 after DATA") << "stages" << sender << to << "Refuse me" << "sendingFailed" << false
+                                        << "the server refused the message with \"554 5.6.0" << QStringList();
+        QTest::newRow("closed before the greeting") << "dropping" << sender << to << subject << "connectionFailed"
+                                                    << true
+                                                    << "the server closed the connection while the client waited "
+                                                       "for its greeting"
+                                                    << QStringList();
+        QTest::newRow("silent server") << "silent" << sender << to << subject << "connectionFailed" << true
+                                       << "the server did not answer within 1 s while the client waited for its greeting"
+                                       << QStringList();
+    }
+
+    void tellsLaterFromNever()
+    {
+        QFETCH(QString, serverName);
+        QFETCH(QString, sender);
+        QFETCH(QStringList, recipients);
+        QFETCH(QString, subject);
+        QFETCH(QString, outcome);
+        QFETCH(bool, temporary);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, deferred);
+
+        SmtpClient client;
+        client.setServer(QStringLiteral("127.0.0.1"),
+                         serverName == "dropping" ? m_dropping.serverPort() : server(serverName)->port(),
+                         SmtpClient::NoEncryption);
+        if (serverName == "silent")
+            client.setTimeouts(1000, 5000);
+        MailMessage mail = message(recipients, subject);
+        mail.senderAddress = sender;
+        QCOMPARE(deliver(client, mail), QStringList{outcome});
+        const SmtpClient::Result &result = client.result();
+        QCOMPARE(result.temporary, temporary);
+        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        QVERIFY(!result.reason.contains("errno"));
+        QCOMPARE(result.deferred, deferred);
+        QVERIFY(result.delivered.isEmpty());
+        if (serverName != "dropping")
+            QVERIFY(server(serverName)->mails().isEmpty());
+    }
+
+    // Several messages over one connection, as mail servers pass mail; a
+    // recipient put off or refused does not keep the message from the others.
+    void sessionCarriesSeveralMessages()
+    {
+        SmtpTestServer *smtp = server("stages");
+        auto *session = new SmtpClient;
+        SmtpClient &client = *session;
+        client.setServer(QStringLiteral("127.0.0.1"), smtp->port(), SmtpClient::NoEncryption);
+        QCOMPARE(deliver(client, message({"one@example.org"}, "First")), QStringList{"finished"});
+        QVERIFY(!client.result().reusedConnection);
+        QCOMPARE(deliver(client, message({"one@example.org", "later@example.org", "refused@example.org"}, "Second")),
+                 QStringList{"finished"});
+        QCOMPARE(client.result().delivered, QStringList{"one@example.org"});
+        QCOMPARE(client.result().deferred, QStringList{"later@example.org"});
+        QCOMPARE(client.result().refused, QStringList{"refused@example.org"});
+        QVERIFY(client.result().replies.value("later@example.org").startsWith("451 4.7.1"));
+        QVERIFY(client.result().reusedConnection);
+        // Only to the one put off, with the "To" line of the whole mail.
+        QCOMPARE(deliver(client, message({"one@example.org", "two@example.org"}, "Third"), {"two@example.org"}),
+                 QStringList{"finished"});
+        QCOMPARE(client.deliveredCount(), 3);
+
+        QCOMPARE(smtp->connections(), 1);
+        QStringList subjects;
+        for (const QJsonObject &mail : smtp->mails())
+            subjects << mail.value("subject").toString();
+        QCOMPARE(subjects, QStringList({"First", "Second", "Third"}));
+        QCOMPARE(addresses(smtp->mails().at(2).value("rcpt_tos")), QStringList{"two@example.org"});
+        QCOMPARE(SmtpTestServer::header(smtp->mails().at(2), "To"), QStringLiteral("one@example.org, two@example.org"));
+
+        // The session ends politely.
+        QVERIFY(smtp->events("quit").isEmpty());
+        delete session;
+        QTRY_COMPARE_WITH_TIMEOUT(smtp->events("quit").size(), 1, 5000);
+    }
+
+    // A server that fell silent between two messages does not hold the
+    // program for long when the session says goodbye.
+    void goodbyeToASilentServerIsShort()
+    {
+        SmtpTestServer smtp;
+        smtp.start();
+        QVERIFY(smtp.waitReady());
+        QElapsedTimer clock;
+        {
+            SmtpClient client;
+            client.setServer(QStringLiteral("127.0.0.1"), smtp.port(), SmtpClient::NoEncryption);
+            QCOMPARE(deliver(client, message({"one@example.org"})), QStringList{"finished"});
+            smtp.suspend();
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        smtp.kill();
+    }
+
     // The mail library, once loaded, stays: a client's code (libcurl's
     // resolver thread) may still run after the client is gone.
     void mailLibraryStaysLoaded()
@@ -318,11 +470,24 @@ private slots:
         QTest::addColumn<QString>("fromHeader");  // decoded
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("longestLine");  // of the header: 78 where blanks allow it, 76 for encoded words
+
+        const QString signature = QStringLiteral("\r\n\t\t\t\tFrom Wendra");
+        QTest::newRow("long ASCII name and subject")
+            << QStringLiteral("Server room ").repeated(100).trimmed()
+            << QStringLiteral("Server room ").repeated(100).trimmed() + "<ups@example.org>"
+            << QStringLiteral("DC bus over voltage, ").repeated(60).trimmed() << "Alarm" + signature << 78;
+        QTest::newRow("long quoted name") << QStringLiteral("Hall 2, UPS ").repeated(120).trimmed()
+                                          << "\"" + QStringLiteral("Hall 2, UPS ").repeated(120).trimmed()
+                                                 + "\"<ups@example.org>"
+                                          << "Daily Report" << "Report" + signature << 78;
+        QTest::newRow("one word past 998") << "Tolvane" << "Tolvane<ups@example.org>"
+                                           << QString(1200, QLatin1Char('x')) << "Alarm" + signature << 76;
 
         QTest::newRow("empty name") << "" << "<ups@example.org>" << "Test E-Mail"
-                                    << "This is a test E-Mail!\r\n\t\t\t\tFrom Wendra";
+                                    << "This is a test E-Mail!\r\n\t\t\t\tFrom Wendra" << 998;
         QTest::newRow("name with comma") << "Tolvane, Hall 2" << "\"Tolvane, Hall 2\"<ups@example.org>"
-                                         << "Daily Report" << "UPS daily report.\r\n\t\t\t\tFrom Wendra";
+                                         << "Daily Report" << "UPS daily report.\r\n\t\t\t\tFrom Wendra" << 998;
         QTest::newRow("non-ASCII") << QString::fromUtf8("Zentrale \xc3\x9c" "berwachung")
                                    << QString::fromUtf8("Zentrale \xc3\x9c" "berwachung <ups@example.org>")
                                    << QString::fromUtf8("\xd0\x90\xd0\xb2\xd0\xb0\xd1\x80\xd0\xb8\xd1\x8f \xe7\x94\xb5"
@@ -330,7 +495,8 @@ private slots:
                                           .repeated(4)
                                    << QString::fromUtf8("\xd0\x9d\xd0\xb5\xd1\x82 \xd1\x81\xd0\xb5\xd1\x82\xd0\xb8 \n"
                                                         "lone CR\r.leading dot\r\n.\r\ntrailing blanks \t \r\n"
-                                                        "=3D\r\n\t\t\t\tFrom Wendra");
+                                                        "=3D\r\n\t\t\t\tFrom Wendra")
+                                   << 998;
     }
 
     void keepsTextsAndAttachmentsExact()
@@ -339,6 +505,7 @@ private slots:
         QFETCH(QString, fromHeader);
         QFETCH(QString, subject);
         QFETCH(QString, body);
+        QFETCH(int, longestLine);
         SmtpTestServer *smtp = server("starttls");
 
         QByteArray workbook;
@@ -347,6 +514,8 @@ private slots:
         MailMessage mail = message({"one@example.org"}, subject, body);
         mail.senderName = senderName;
         mail.attachments << MailAttachment{QStringLiteral("record.xlsx"), "application/octet-stream", workbook};
+        // The moment the mail was made, whenever it goes out.
+        mail.date = QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18));
 
         SmtpClient client;
         client.setServer(QStringLiteral("localhost"), smtp->port(), SmtpClient::StartTls);
@@ -370,10 +539,17 @@ private slots:
         const QByteArray headerBlock = raw.left(raw.indexOf("\r\n\r\n"));
         for (char c : raw)
             QVERIFY(uchar(c) < 0x80);
-        for (const QByteArray &line : headerBlock.split('\n')) {
+        for (QByteArray line : headerBlock.split('\n')) {
+            line.chop(line.endsWith('\r') ? 1 : 0);
             if (line.contains("=?UTF-8?"))
                 QVERIFY2(line.trimmed().size() <= 76, line.constData());
+            // The sender's address may stand after the last word of a name.
+            const int address = line.endsWith("<ups@example.org>") ? int(qstrlen("<ups@example.org>")) : 0;
+            if (line.startsWith("From:") || line.startsWith("Subject:") || line.startsWith(' '))
+                QVERIFY2(line.size() <= longestLine + address, line.constData());
+            QVERIFY2(line.size() <= 998, line.constData());
         }
+        QCOMPARE(SmtpTestServer::header(received, "Date"), mail.date.toString(Qt::RFC2822Date));
     }
 };
 
