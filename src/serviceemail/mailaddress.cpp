@@ -18,6 +18,15 @@ bool isValid(const QString &address)
     return match.hasMatch() && match.capturedLength() == address.size();
 }
 
+bool isUsableSender(const QString &address)
+{
+    static const QRegularExpression rule(QStringLiteral(
+        "^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+        "@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    const QRegularExpressionMatch match = rule.match(address);
+    return match.hasMatch() && match.capturedLength() == address.size();
+}
+
 QByteArray loggable(const QString &text)
 {
     QString shown;

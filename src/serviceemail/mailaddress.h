@@ -21,6 +21,14 @@ QString pattern();
 // Whether address follows the rule.
 bool isValid(const QString &address);
 
+// Whether address can stand as the sender: the settings page puts no pattern
+// on that field, so any plain address is taken (hyphens and long last parts
+// too), but nothing that would read as more or other than one address in a
+// header or in MAIL FROM: one "@" between dot-separated runs of ASCII atom
+// characters (letters, digits and !#$%&'*+-/=?^_`{|}~), with a domain of
+// letters, digits and hyphens.
+bool isUsableSender(const QString &address);
+
 } // namespace MailAddress
 
 namespace MailAddress {

@@ -389,10 +389,10 @@ void ServiceEMailPrivate::pump()
             return;
         }
         PendingMail &mail = queue[next];
-        if (!MailAddress::isValid(senderAddress)) {
+        if (!MailAddress::isUsableSender(senderAddress)) {
             if (reportedSender != senderAddress) {
                 reportedSender = senderAddress;
-                qCWarning(lcServiceEMail, "the sender address \"%s\" is not a valid e-mail address; no mail is sent",
+                qCWarning(lcServiceEMail, "the sender address \"%s\" is not a usable e-mail address; no mail is sent",
                           MailAddress::loggable(senderAddress).constData());
             }
             endMail(next, ServiceEMail::tr("sending failed"));

@@ -455,7 +455,7 @@ private slots:
         waitForEnds(failed, finished, 7);
         QCOMPARE(failed.count(), 2);
         QCOMPARE(failed.last().first().toString(), QStringLiteral("sending failed"));
-        QCOMPARE(lines("the sender address \"ups@example.org?Bcc: x@example.org\" is not a valid e-mail address"), 1);
+        QCOMPARE(lines("the sender address \"ups@example.org?Bcc: x@example.org\" is not a usable e-mail address"), 1);
         QCOMPARE(m_plain.mails().size(), 5);
     }
 
@@ -463,26 +463,33 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("plain") << "ops@example.org" << true;
-        QTest::newRow("dotted") << "night.shift@mail.example.org" << true;
-        QTest::newRow("underscore and bar") << "a_b|c@x_y.de" << true;
-        QTest::newRow("two addresses") << "a@x,b@y" << false;
-        QTest::newRow("comment") << "ups(x)@example.org" << false;
-        QTest::newRow("quote") << "a\"b@example.org" << false;
-        QTest::newRow("non-ASCII") << QString::fromUtf8("zo\xc3\xab@example.org") << false;
-        QTest::newRow("line feed after it") << "ops@example.org\n" << false;
-        QTest::newRow("hyphen") << "ops@my-site.org" << false;
-        QTest::newRow("four-letter end") << "ops@example.info" << false;
-        QTest::newRow("two dots") << "a..b@example.org" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<bool>("sender");
+        QTest::newRow("plain") << "ops@example.org" << true << true;
+        QTest::newRow("dotted") << "night.shift@mail.example.org" << true << true;
+        QTest::newRow("underscore and bar") << "a_b|c@x_y.de" << true << false;
+        QTest::newRow("two addresses") << "a@x,b@y" << false << false;
+        QTest::newRow("comment") << "ups(x)@example.org" << false << false;
+        QTest::newRow("quote") << "a\"b@example.org" << false << false;
+        QTest::newRow("angle brackets") << "<a@example.org>" << false << false;
+        QTest::newRow("two at signs") << "a@b@example.org" << false << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("zo\xc3\xab@example.org") << false << false;
+        QTest::newRow("line feed after it") << "ops@example.org\n" << false << false;
+        QTest::newRow("hyphen") << "ops@my-site.org" << false << true;
+        QTest::newRow("four-letter end") << "ops@example.info" << false << true;
+        QTest::newRow("plus and hyphen") << "ups+alarms@my-site.example" << false << true;
+        QTest::newRow("two dots") << "a..b@example.org" << false << false;
+        QTest::newRow("empty") << "" << false << false;
     }
 
-    // One rule, shared with the settings page.
+    // One rule for recipients, shared with the settings page; the sender,
+    // which the page does not check, only has to be one plain address.
     void addressRule()
     {
         QFETCH(QString, address);
         QFETCH(bool, valid);
+        QFETCH(bool, sender);
         QCOMPARE(MailAddress::isValid(address), valid);
+        QCOMPARE(MailAddress::isUsableSender(address), sender);
         QCOMPARE(service()->property("addressPattern").toString(), MailAddress::pattern());
     }
 
