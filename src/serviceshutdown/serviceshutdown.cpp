@@ -10,8 +10,6 @@
 #include "serviceshutdown/windowrecord.h"
 #include "settings/settings.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -92,7 +90,6 @@ public:
     BeatTimer timer{TickMs};
     Settings *settings = nullptr;
     ShutdownLink *link = nullptr;
-    QPointer<ShutDownTask> task;
     quint8 lastFault = 0;
     bool wendraOffEnable = false;
     bool autoSaveEnable = false;
@@ -286,7 +283,8 @@ void ServiceShutdownPrivate::startCommandRun()
 {
     execFinished = false;
     const quint64 run = ++runNumber;
-    task = new ShutDownTask(execFile);
+    // The run deletes itself once it has finished.
+    auto *task = new ShutDownTask(execFile);
     QObject::connect(task, &QThread::finished, q, [this, run] {
         if (run != runNumber)
             return;
