@@ -403,6 +403,11 @@ bool DevComm::isOnline() const
     return d->megatec->isOnline();
 }
 
+PowerState DevComm::powerState() const
+{
+    return d->megatec->powerState();
+}
+
 void DevComm::onTimerPollingTimeout()
 {
     d->pollStep();

@@ -659,6 +659,48 @@ private slots:
         QCOMPARE(alarm->alarmCodes(), remaining);
     }
 
+    void powerState_data()
+    {
+        QTest::addColumn<QByteArray>("bits"); // the reply's status field, bit 0 first
+        QTest::addColumn<bool>("mainsFailed");
+        QTest::addColumn<bool>("battLow");
+        QTest::addColumn<bool>("outputSwitchingOff");
+        QTest::newRow("all clear") << QByteArray("00000000") << false << false << false;
+        QTest::newRow("mains failed") << QByteArray("10000000") << true << false << false;
+        QTest::newRow("battery low with it") << QByteArray("11000000") << true << true << false;
+        QTest::newRow("output switching off") << QByteArray("00000010") << false << false << true;
+        QTest::newRow("the other bits") << QByteArray("00111101") << false << false << false;
+    }
+
+    // The power state comes from the reply that raises the alarms, and a lost
+    // link keeps the bits last read but reads offline, without a capacity.
+    void powerState()
+    {
+        QFETCH(QByteArray, bits);
+        QFETCH(bool, mainsFailed);
+        QFETCH(bool, battLow);
+        QFETCH(bool, outputSwitchingOff);
+        Megatec m;
+        QVERIFY(!m.powerState().online);
+        QVERIFY(answer(m, Megatec::CmdBrenkBP, "#0425\r"));
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(bits)));
+
+        PowerState state = m.powerState();
+        QVERIFY(state.online);
+        QCOMPARE(state.mainsFailed, mainsFailed);
+        QCOMPARE(state.battLow, battLow);
+        QCOMPARE(state.outputSwitchingOff, outputSwitchingOff);
+        QCOMPARE(state.battCapacity, 42.5f);
+        QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault), mainsFailed);
+        QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::BattVolLow), battLow);
+
+        m.reset();
+        state = m.powerState();
+        QVERIFY(!state.online);
+        QCOMPARE(state.mainsFailed, mainsFailed);
+        QCOMPARE(state.battCapacity, 0.0f);
+    }
+
     void faultChanges_data()
     {
         QTest::addColumn<int>("oldGroup"); // -1: no bitmap before

@@ -97,28 +97,41 @@ QString textOf(const char (&field)[N])
     return QString::fromUtf8(field, int(strnlen(field, N)));
 }
 
-// Alarm calls of one status bit: the code raised while the bit is set and
-// the one raised once it clears; a set bit is either an alarm or an event.
-struct StatusCodes
+// What one status bit means: the key that shows it in the live data map, the
+// alarm calls (the code raised while it is set, the one raised once it
+// clears; a set bit is either an alarm or an event) and the flag of the power
+// state it makes, if any.
+struct StatusBitMeaning
 {
+    quint8 mask;
+    const char *dataKey;
     int setCode;
     int clearCode;
     bool setIsAlarm;
+    bool PowerState::*power;
 };
 
-// By bit. Bit 2 reads as boost/buck on a standby UPS (bit 4 set) and as
-// bypass on an on-line UPS; bit 4 raises nothing.
-const StatusCodes statusCodes[8] = {
-    {Alarm::MainsFault, Alarm::MainsNormal, true},
-    {Alarm::BattVolLow, Alarm::BattVolNormal, true},
-    {Alarm::BypassSupply, Alarm::RecSupply, false},
-    {Alarm::UPSFault, Alarm::UPSNormal, true},
-    {-1, -1, false},
-    {Alarm::SelfTest, Alarm::SelfTestFinished, false},
-    {Alarm::InPowerOff, Alarm::NotInPowerOff, false},
-    {Alarm::BuzzerOn, Alarm::BuzzerOff, false},
+// The status bits, bit 0 first. Bit 2 reads as boost/buck on a standby UPS
+// (bit 4 set) and as bypass on an on-line UPS; bit 4 raises nothing.
+const StatusBitMeaning statusBits[8] = {
+    {Megatec::StatusMainsFault, "mainsFault", Alarm::MainsFault, Alarm::MainsNormal, true, &PowerState::mainsFailed},
+    {Megatec::StatusBattLow, "battLowVol", Alarm::BattVolLow, Alarm::BattVolNormal, true, &PowerState::battLow},
+    {Megatec::StatusBypass, "bypassStart", Alarm::BypassSupply, Alarm::RecSupply, false, nullptr},
+    {Megatec::StatusUPSFault, "UPSFault", Alarm::UPSFault, Alarm::UPSNormal, true, nullptr},
+    {Megatec::StatusStandby, "workState", -1, -1, false, nullptr},
+    {Megatec::StatusSelfTest, "selfTest", Alarm::SelfTest, Alarm::SelfTestFinished, false, nullptr},
+    {Megatec::StatusShutdown, "powerOff", Alarm::InPowerOff, Alarm::NotInPowerOff, false,
+     &PowerState::outputSwitchingOff},
+    {Megatec::StatusBeeper, "buzzer", Alarm::BuzzerOn, Alarm::BuzzerOff, false, nullptr},
 };
-const StatusCodes boostOrBuckCodes = {Alarm::BoostOrBuck, Alarm::BoostOrBuckReturn, false};
+const StatusBitMeaning boostOrBuck = {Megatec::StatusBypass, "bypassStart", Alarm::BoostOrBuck,
+                                      Alarm::BoostOrBuckReturn, false, nullptr};
+
+// The meaning of the status bit `bit` in the status byte `status`.
+const StatusBitMeaning &meaningOf(int bit, quint8 status)
+{
+    return (bit == 2 && (status & Megatec::StatusStandby)) ? boostOrBuck : statusBits[bit];
+}
 
 } // namespace
 
@@ -280,7 +293,7 @@ void Megatec::setShutdown(bool shutdown, int time)
         return;
     // The mains state last read: a lost link zeroes UpsData, but an output
     // that is switched off while the mains is down must come back with it.
-    const bool mainsFailed = d->lastStatus & StatusMainsFault;
+    const bool mainsFailed = powerStateOf(d->lastStatus).mainsFailed;
     if (time == 0) {
         d->prepend(CmdCloseOutput, mainsFailed ? QByteArrayLiteral("S.2\r") : QByteArrayLiteral("S.2R9999\r"));
         return;
@@ -495,8 +508,8 @@ void Megatec::updateStatus(quint8 status)
         return;
     Alarm *alarm = Alarm::instance();
     for (int bit = 0; bit < 8; ++bit) {
-        const quint8 mask = quint8(1u << bit);
-        const StatusCodes &codes = (bit == 2 && (status & StatusStandby)) ? boostOrBuckCodes : statusCodes[bit];
+        const StatusBitMeaning &codes = meaningOf(bit, status);
+        const quint8 mask = codes.mask;
         if (codes.setCode < 0)
             continue;
         const bool set = status & mask;
@@ -581,22 +594,45 @@ void MegatecPrivate::estimateBattery()
     upsData.battRemainTime = quint16(x * 1.2f);
 }
 
-void Megatec::resume(const AlarmRecord &record)
+quint8 Megatec::recordedStatus(const AlarmRecord &record)
 {
-    // Each status bit as its latest stored code says; bit 2 has two pairs
-    // of codes, by the type of the UPS.
+    // Bit 2 has two pairs of codes, by the type of the UPS.
     quint8 status = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        const StatusCodes &codes = statusCodes[bit];
+    for (const StatusBitMeaning &codes : statusBits) {
         if (codes.setCode < 0)
             continue;
-        const int latest = bit == 2 ? record.latest({codes.setCode, codes.clearCode, boostOrBuckCodes.setCode,
-                                                     boostOrBuckCodes.clearCode})
+        const bool twoPairs = codes.mask == StatusBypass;
+        const int latest = twoPairs ? record.latest({codes.setCode, codes.clearCode, boostOrBuck.setCode,
+                                                     boostOrBuck.clearCode})
                                     : record.latest({codes.setCode, codes.clearCode});
-        if (latest == codes.setCode || (bit == 2 && latest == boostOrBuckCodes.setCode))
-            status |= quint8(1u << bit);
+        if (latest == codes.setCode || (twoPairs && latest == boostOrBuck.setCode))
+            status |= codes.mask;
     }
-    d->lastStatus = status;
+    return status;
+}
+
+PowerState Megatec::powerStateOf(quint8 status)
+{
+    PowerState state;
+    for (const StatusBitMeaning &meaning : statusBits) {
+        if (meaning.power)
+            state.*meaning.power = status & meaning.mask;
+    }
+    return state;
+}
+
+PowerState Megatec::powerState() const
+{
+    PowerState state = powerStateOf(d->lastStatus);
+    state.online = d->online;
+    state.battCapacity = d->upsData.battCapacity;
+    return state;
+}
+
+void Megatec::resume(const AlarmRecord &record)
+{
+    // Each status bit as its latest stored code says.
+    d->lastStatus = recordedStatus(record);
     d->statusAfterReset = true;
 
     // The raised faults of the group stored last.
@@ -705,10 +741,8 @@ void MegatecPrivate::refreshValues()
     m.insert(QStringLiteral("inputVolList"), inputVolList);
     m.insert(QStringLiteral("outputVolList"), outputVolList);
 
-    static const char *const bitKeys[8] = {"mainsFault", "battLowVol", "bypassStart", "UPSFault",
-                                           "workState",  "selfTest",   "powerOff",    "buzzer"};
-    for (int bit = 0; bit < 8; ++bit)
-        m.insert(QLatin1String(bitKeys[bit]), int((u.status >> bit) & 1));
+    for (const StatusBitMeaning &meaning : statusBits)
+        m.insert(QLatin1String(meaning.dataKey), int((u.status & meaning.mask) != 0));
 }
 
 void MegatecPrivate::refreshRatings()

@@ -35,6 +35,20 @@ struct UpsData
     float ratingFreq;        // Hz
 };
 
+// What the UPS says of its power: the one reading of the status bits that
+// the shutdown countdown goes by (Megatec::powerState). The alarm list is
+// raised from the same table of status bits (megatec.cpp).
+struct PowerState
+{
+    // The UPS answers; false: the link is lost, or was never up.
+    bool online = false;
+    bool mainsFailed = false;
+    bool battLow = false;
+    // The UPS is switching its output off (a UPS-off command runs).
+    bool outputSwitchingOff = false;
+    float battCapacity = 0; // %
+};
+
 class AlarmRecord;
 class MegatecPrivate;
 
@@ -103,6 +117,14 @@ public:
     void updateFaultBits(int group, const quint16 words[FaultWordCount]);
     bool isOnline() const;
     void setOnline(bool online);
+    // The power state: the online flag, the battery capacity, and the
+    // status bits last read (kept through a lost link).
+    PowerState powerState() const;
+    // The flags that a status byte reports (not online, no capacity).
+    static PowerState powerStateOf(quint8 status);
+    // The status byte that the alarm record holds: each bit as its latest
+    // stored code says.
+    static quint8 recordedStatus(const AlarmRecord &record);
     void reset();
     // The program takes the link: the status bits and the fault bitmap that
     // the first reports are compared with become those the alarm record
