@@ -39,8 +39,6 @@ constexpr LinkPolicy Policy = {
     {21, 15, 10, 10}, // usbStrings: serial, company, model, version
     nullptr,        // portScan
     nullptr,        // usbVersionChanged
-    nullptr,        // publishIdentity
-    nullptr,        // publishRatings
 };
 #else
 constexpr LinkPolicy Policy = {
@@ -50,8 +48,6 @@ constexpr LinkPolicy Policy = {
     {21, 10, 20, 10},
     &DevComm::onTimerCOMTimeout,
     &DevComm::usbVersionChanged,
-    &Megatec::updateDevInfo,
-    &Megatec::updateRatingInfo,
 };
 #endif
 
@@ -133,12 +129,6 @@ void DevCommPrivate::notify(void (DevComm::*signal)()) const
 {
     if (signal)
         emit(q->*signal)();
-}
-
-void DevCommPrivate::publish(void (Megatec::*refresh)()) const
-{
-    if (refresh)
-        (megatec->*refresh)();
 }
 
 void DevCommPrivate::startSaveTimer()

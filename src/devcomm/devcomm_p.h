@@ -20,16 +20,6 @@ class QSocketNotifier;
 class QTimer;
 class Settings;
 
-// Bytes kept of each identity string the USB adapter gives (fewer than its
-// UpsData field holds, so the field stays terminated).
-struct UsbStringLimits
-{
-    int serial;
-    int company;
-    int model;
-    int version;
-};
-
 // What the two programs do differently on the link, chosen once per build
 // (devcomm.cpp); everything else is the same code. Members that exist only
 // in the desktop program are reached through the pointers, null in the
@@ -50,10 +40,8 @@ struct LinkPolicy
     UsbStringLimits usbStrings;
     // The slot of the 250 ms serial port scan; null: no scan.
     void (DevComm::*portScan)();
-    // Notifications and refreshes of what the desktop program's pages show.
+    // The notification of the adapter version the desktop program shows.
     void (DevComm::*usbVersionChanged)();
-    void (Megatec::*publishIdentity)();
-    void (Megatec::*publishRatings)();
 };
 
 // How fast the link goes: the next poll after a complete answer and after a
@@ -141,9 +129,8 @@ public:
     // its next scan one tick from now.
     void wakePortScan();
 
-    // The desktop program's notifications and refreshes, where there are any.
+    // The desktop program's notifications, where there are any.
     void notify(void (DevComm::*signal)()) const;
-    void publish(void (Megatec::*refresh)()) const;
 
     DevComm *q;
     const LinkPolicy policy;

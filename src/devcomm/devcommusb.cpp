@@ -18,9 +18,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -30,20 +29,20 @@ constexpr int StringBufferChars = 128;
 const QList<int> IdentityStrings = {DevComm::UsbStringSerial, DevComm::UsbStringCompany, DevComm::UsbStringModel,
                                     DevComm::UsbStringVersion};
 
-// Where each identity string goes in UpsData, and which of the link's limits
-// says how many bytes of it are kept.
+// Which identity string of the driver each string descriptor holds, and
+// which of the link's limits says how many bytes of it are kept.
 struct StringField
 {
     int index;
-    std::size_t offset;
+    Megatec::Identity field;
     int UsbStringLimits::*limit;
 };
 
 constexpr StringField StringFields[] = {
-    {DevComm::UsbStringSerial, offsetof(UpsData, sn), &UsbStringLimits::serial},
-    {DevComm::UsbStringCompany, offsetof(UpsData, compName), &UsbStringLimits::company},
-    {DevComm::UsbStringModel, offsetof(UpsData, model), &UsbStringLimits::model},
-    {DevComm::UsbStringVersion, offsetof(UpsData, version), &UsbStringLimits::version},
+    {DevComm::UsbStringSerial, Megatec::IdentitySerialNumber, &UsbStringLimits::serial},
+    {DevComm::UsbStringCompany, Megatec::IdentityCompany, &UsbStringLimits::company},
+    {DevComm::UsbStringModel, Megatec::IdentityModel, &UsbStringLimits::model},
+    {DevComm::UsbStringVersion, Megatec::IdentityVersion, &UsbStringLimits::version},
 };
 
 // The reports read, with their exact lengths (id byte included) and parsers.
@@ -112,7 +111,8 @@ QString hexId(quint16 id)
 
 } // namespace
 
-UsbTransport::UsbTransport(DevCommPrivate &link) : m_link(link)
+UsbTransport::UsbTransport(DevCommPrivate &link)
+    : m_link(link), m_driver(*link.megatec), m_stringLimits(link.policy.usbStrings)
 {
     if (!UsbHid::init())
         qCWarning(lcDevComm) << "the HID library could not start; USB devices may not open";
@@ -191,16 +191,8 @@ void UsbTransport::poll()
     if (!open())
         return;
 
-    if (!m_stringIndexes.isEmpty()) {
-        const int index = m_stringIndexes.first();
-        for (const StringField &field : StringFields) {
-            if (field.index == index) {
-                readString(index, reinterpret_cast<char *>(m_link.megatec->upsData()) + field.offset,
-                           m_link.policy.usbStrings.*field.limit);
-                break;
-            }
-        }
-    }
+    if (!m_stringIndexes.isEmpty())
+        readString(m_stringIndexes.first());
 
     if (m_reportIds.isEmpty()) {
         if (!m_versionKnown)
@@ -250,8 +242,12 @@ void UsbTransport::forgetData()
     m_stringIndexes = IdentityStrings;
 }
 
-void UsbTransport::readString(int index, char *dest, int len)
+void UsbTransport::readString(int index)
 {
+    const StringField *field = std::find_if(std::begin(StringFields), std::end(StringFields),
+                                            [index](const StringField &entry) { return entry.index == index; });
+    if (field == std::end(StringFields))
+        return;
     wchar_t text[StringBufferChars] = {};
     const int result = UsbHid::getIndexedString(m_hid, index, text, StringBufferChars);
     // A string that fills the buffer need not come back terminated.
@@ -264,9 +260,7 @@ void UsbTransport::readString(int index, char *dest, int len)
             m_stringIndexes.append(index);
             return;
         }
-        const int count = qMin(len, bytes.size());
-        std::memcpy(dest, bytes.constData(), std::size_t(count));
-        std::memset(dest + count, 0, std::size_t(len - count));
+        m_driver.takeIdentity(field->field, bytes.left(m_stringLimits.*field->limit));
         if (m_stringFailures.clear(index))
             qCDebug(lcDevComm) << "Get index" << index << "string read again";
     } else if (m_stringFailures.fail(index)) {
@@ -274,7 +268,6 @@ void UsbTransport::readString(int index, char *dest, int len)
         qCDebug(lcDevComm) << "Get index" << index << "string failed!";
     }
     m_stringIndexes.removeOne(index);
-    m_link.publish(m_link.policy.publishIdentity);
 }
 
 void UsbTransport::parseReport(const unsigned char *buf, int len)
@@ -302,19 +295,7 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
 {
     if (len != 21)
         return;
-    Megatec *megatec = m_link.megatec;
-    UpsData *data = megatec->upsData();
-    data->inputVol = le16(buf + 1) / 10.0f;
-    data->inputFaultVol = le16(buf + 3) / 10.0f;
-    data->outputVol = le16(buf + 5) / 10.0f;
-    data->battVol = le16(buf + 7) / 100.0f;
-    data->load = buf[9];
-    data->inputFreq = le16(buf + 10) / 10.0f;
-    data->temperature = le16(buf + 12) / 10.0f;
-    data->battCapacity = le16(buf + 14);
-    data->battRemainTime = le16(buf + 16);
     const quint16 word = le16(buf + 18);
-
     if (word & 0x0001) {
         // The adapter has lost the UPS. The other current alarms stay.
         m_link.resetData();
@@ -323,13 +304,22 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
         return;
     }
 
-    megatec->updateStatus(quint8(word >> 1));
-    megatec->updateData();
-    if (!megatec->isOnline()) {
-        megatec->setOnline(true);
+    StatusReport report;
+    report.inputVol = le16(buf + 1) / 10.0f;
+    report.inputFaultVol = le16(buf + 3) / 10.0f;
+    report.outputVol = le16(buf + 5) / 10.0f;
+    report.battVol = le16(buf + 7) / 100.0f;
+    report.load = buf[9];
+    report.inputFreq = le16(buf + 10) / 10.0f;
+    report.temperature = le16(buf + 12) / 10.0f;
+    report.status = quint8(word >> 1);
+    report.hasBattery = true;
+    report.battCapacity = le16(buf + 14);
+    report.battRemainTime = le16(buf + 16);
+    const bool wasOnline = m_driver.isOnline();
+    m_driver.takeStatus(report);
+    if (!wasOnline)
         m_link.linkBack();
-    }
-    emit megatec->dataChanged();
 }
 
 void UsbTransport::parseVersion(const unsigned char *buf, int)
@@ -341,12 +331,12 @@ void UsbTransport::parseVersion(const unsigned char *buf, int)
 
 void UsbTransport::parseRating(const unsigned char *buf, int)
 {
-    UpsData *data = m_link.megatec->upsData();
-    data->ratingOutputVol = le16(buf + 1) / 10.0f;
-    data->ratingBattVol = le16(buf + 3) / 100.0f;
-    data->ratingCurrent = le16(buf + 5);
-    data->ratingFreq = le16(buf + 7) / 10.0f;
-    m_link.publish(m_link.policy.publishRatings);
+    UpsRatings ratings;
+    ratings.outputVol = le16(buf + 1) / 10.0f;
+    ratings.battVol = le16(buf + 3) / 100.0f;
+    ratings.current = le16(buf + 5);
+    ratings.freq = le16(buf + 7) / 10.0f;
+    m_driver.takeRatings(ratings);
     m_ratingKnown = true;
 }
 
@@ -355,7 +345,7 @@ void UsbTransport::parseFault(const unsigned char *buf, int)
     quint16 words[Megatec::FaultWordCount];
     for (int i = 0; i < Megatec::FaultWordCount; ++i)
         words[i] = le16(buf + 2 + 2 * i);
-    m_link.megatec->updateFaultBits(buf[1], words);
+    m_driver.updateFaultBits(buf[1], words);
 }
 
 void UsbTransport::send(const UpsCommand &command)
@@ -368,7 +358,7 @@ void UsbTransport::send(const UpsCommand &command)
         sendShutdown(command.value != 0, command.time);
         break;
     case UpsCommand::Buzzer: {
-        const bool beeperOn = m_link.megatec->upsData()->status & Megatec::StatusBeeper;
+        const bool beeperOn = m_driver.upsData()->status & Megatec::StatusBeeper;
         sendReport({DevComm::UsbReportBuzzer, quint8(beeperOn ? 1 : 2)});
         break;
     }

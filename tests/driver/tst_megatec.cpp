@@ -701,6 +701,20 @@ private slots:
         QCOMPARE(state.battCapacity, 0.0f);
     }
 
+    // The identity strings of the USB adapter replace the whole field, cut to
+    // what it holds: nothing of a longer text read before stays behind.
+    void identityStrings()
+    {
+        Megatec m;
+        QVERIFY(answer(m, Megatec::CmdBrenkNqu, nquLine));
+        m.takeIdentity(Megatec::IdentityModel, "LINE-10");
+        m.takeIdentity(Megatec::IdentitySerialNumber, QByteArray(40, 'S'));
+        QCOMPARE(QByteArray(m.upsData()->model), QByteArray("LINE-10"));
+        QCOMPARE(QByteArray(m.upsData()->sn), QByteArray(int(sizeof(UpsData::sn)) - 1, 'S'));
+        QCOMPARE(m.devData().value("UPSModel").toString(), QStringLiteral("LINE-10"));
+        QCOMPARE(m.devData().value("compName").toString(), QStringLiteral("MAKERCORP "));
+    }
+
     void faultChanges_data()
     {
         QTest::addColumn<int>("oldGroup"); // -1: no bitmap before

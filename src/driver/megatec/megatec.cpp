@@ -91,6 +91,14 @@ void copyText(char (&field)[N], const QByteArray &line, int from, int count)
     std::memcpy(field, line.constData() + from, size_t(n));
 }
 
+// Replaces a text field with `text`, cut to what the field holds.
+template<size_t N>
+void storeText(char (&field)[N], const QByteArray &text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min(N - 1, size_t(text.size())));
+}
+
 template<size_t N>
 QString textOf(const char (&field)[N])
 {
@@ -346,6 +354,10 @@ int Megatec::dropUserCommands()
 }
 
 // ---------------------------------------------------------------- replies
+//
+// A reply line is read into values here; what the values do (the state, the
+// alarms, the self-test log, the live map, the signals) is the readings'
+// business below, which the USB transport uses as well.
 
 bool Megatec::recvData(const QByteArray &data)
 {
@@ -390,33 +402,19 @@ bool MegatecPrivate::parseStatus(const QByteArray &line)
         return false;
     }
 
-    upsData.inputVol = toFloatField(fields.at(0));
-    upsData.inputFaultVol = toFloatField(fields.at(1));
-    upsData.outputVol = toFloatField(fields.at(2));
-    upsData.load = toUShortField(fields.at(3));
-    upsData.inputFreq = toFloatField(fields.at(4));
-    upsData.battVol = toFloatField(fields.at(5));
-    upsData.temperature = toFloatField(fields.at(6));
-
-    quint8 status = 0;
+    StatusReport report;
+    report.inputVol = toFloatField(fields.at(0));
+    report.inputFaultVol = toFloatField(fields.at(1));
+    report.outputVol = toFloatField(fields.at(2));
+    report.load = toUShortField(fields.at(3));
+    report.inputFreq = toFloatField(fields.at(4));
+    report.battVol = toFloatField(fields.at(5));
+    report.temperature = toFloatField(fields.at(6));
     for (int i = 0; i < 8; ++i) {
         if (bits.at(i) == QLatin1Char('1'))
-            status |= quint8(1u << i);
+            report.status |= quint8(1u << i);
     }
-    q->updateStatus(status);
-
-    if (!bpSeen)
-        estimateBattery();
-    bpSeen = false;
-
-    q->updateData();
-
-    if (!online) {
-        online = true;
-        setDevOnline(true);
-        emit q->onlineChanged(true);
-    }
-    emit q->dataChanged();
+    q->takeStatus(report);
     return true;
 }
 
@@ -438,12 +436,13 @@ bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 4)
         return false;
-    upsData.ratingOutputVol = toFloatField(fields.at(0));
-    upsData.ratingCurrent = toUShortField(fields.at(1));
-    upsData.ratingBattVol = toFloatField(fields.at(2));
-    upsData.ratingFreq = toFloatField(fields.at(3));
+    UpsRatings ratings;
+    ratings.outputVol = toFloatField(fields.at(0));
+    ratings.current = toUShortField(fields.at(1));
+    ratings.battVol = toFloatField(fields.at(2));
+    ratings.freq = toFloatField(fields.at(3));
+    q->takeRatings(ratings);
     ratingKnown = true;
-    refreshRatings();
     return true;
 }
 
@@ -492,6 +491,61 @@ bool MegatecPrivate::parseSerialNumber(const QByteArray &line)
 UpsData *Megatec::upsData()
 {
     return &d->upsData;
+}
+
+// ---------------------------------------------------------------- readings
+
+void Megatec::takeStatus(const StatusReport &report)
+{
+    UpsData &u = d->upsData;
+    u.inputVol = report.inputVol;
+    u.inputFaultVol = report.inputFaultVol;
+    u.outputVol = report.outputVol;
+    u.load = report.load;
+    u.inputFreq = report.inputFreq;
+    u.battVol = report.battVol;
+    u.temperature = report.temperature;
+    if (report.hasBattery) {
+        u.battCapacity = report.battCapacity;
+        u.battRemainTime = report.battRemainTime;
+    }
+    updateStatus(report.status);
+    // The estimate reads the UPS type from the status just stored.
+    if (!report.hasBattery && !d->bpSeen)
+        d->estimateBattery();
+    d->bpSeen = false;
+    updateData();
+    setOnline(true);
+    emit dataChanged();
+}
+
+void Megatec::takeRatings(const UpsRatings &ratings)
+{
+    d->upsData.ratingOutputVol = ratings.outputVol;
+    d->upsData.ratingCurrent = ratings.current;
+    d->upsData.ratingBattVol = ratings.battVol;
+    d->upsData.ratingFreq = ratings.freq;
+    d->refreshRatings();
+}
+
+void Megatec::takeIdentity(Identity field, const QByteArray &text)
+{
+    UpsData &u = d->upsData;
+    switch (field) {
+    case IdentitySerialNumber:
+        storeText(u.sn, text);
+        break;
+    case IdentityCompany:
+        storeText(u.compName, text);
+        break;
+    case IdentityModel:
+        storeText(u.model, text);
+        break;
+    case IdentityVersion:
+        storeText(u.version, text);
+        break;
+    }
+    d->refreshIdentity();
 }
 
 // ---------------------------------------------------------------- status and faults

@@ -35,6 +35,34 @@ struct UpsData
     float ratingFreq;        // Hz
 };
 
+// One status report of the UPS: the serial status reply (Q1) or the USB
+// status report, read into values (Megatec::takeStatus).
+struct StatusReport
+{
+    float inputVol = 0;      // V
+    float inputFaultVol = 0; // V
+    float outputVol = 0;     // V
+    quint16 load = 0;        // % of rated load
+    float inputFreq = 0;     // Hz
+    float battVol = 0;       // V
+    float temperature = 0;   // degrees Celsius
+    quint8 status = 0;       // status bits, see Megatec::StatusBit
+    // The USB adapter reports the battery itself; for the serial reply the
+    // driver estimates it, unless a BP reply came since the last status.
+    bool hasBattery = false;
+    float battCapacity = 0;     // %
+    quint16 battRemainTime = 0; // minutes
+};
+
+// The ratings of the UPS (the F reply or the USB rating report).
+struct UpsRatings
+{
+    float outputVol = 0; // V
+    quint16 current = 0; // A
+    float battVol = 0;   // V
+    float freq = 0;      // Hz
+};
+
 // What the UPS says of its power: the one reading of the status bits that
 // the shutdown countdown goes by (Megatec::powerState). The alarm list is
 // raised from the same table of status bits (megatec.cpp).
@@ -90,6 +118,14 @@ public:
         StatusBeeper = 0x80,
     };
 
+    // The identity strings of UpsData.
+    enum Identity {
+        IdentitySerialNumber,
+        IdentityCompany,
+        IdentityModel,
+        IdentityVersion,
+    };
+
     static constexpr int FaultWordCount = 13;
 
     explicit Megatec(QObject *parent = nullptr);
@@ -111,6 +147,15 @@ public:
     // Bytes of one serial read; true when a reply of the expected form was parsed.
     bool recvData(const QByteArray &data);
     UpsData *upsData();
+
+    // Readings of either transport. A status report becomes the measured
+    // values, the status bits with their alarms and self-test log, the live
+    // values; it brings the link online and emits dataChanged(). Ratings and
+    // identity strings are stored and shown.
+    void takeStatus(const StatusReport &report);
+    void takeRatings(const UpsRatings &ratings);
+    // `text` is cut to what the field holds, and the field ends after it.
+    void takeIdentity(Identity field, const QByteArray &text);
 
     // Status and fault tracking (also called by the USB side).
     void updateStatus(quint8 status);
