@@ -64,7 +64,7 @@ signals:
     void taken(const AlarmRecord &record);
 };
 
-class DevCommPrivate
+class DevCommPrivate final : public TransportEvents
 {
 public:
     // Makes the driver, the timers and both transports, reads the link's
@@ -79,10 +79,24 @@ public:
     DevCommTransport *transport() const;
 
     // Restarts the poll timer at the unanswered pace and polls the transport.
+    // Where the link follows the settings, each attempt to open the serial
+    // port takes the port, speed and link type they name now.
     void pollStep();
-    // A transport opened its device, before it wrote or read anything: the
-    // first after start() takes the link.
-    void deviceOpened();
+
+    // What the transports tell (TransportEvents). The first device opened
+    // after start() takes the link.
+    void deviceOpened() override;
+    void lineStarted() override;
+    // One too many in a row while online loses the link.
+    void unanswered(Poll poll) override;
+    // The next poll goes out at the answered pace.
+    void answered(bool statusReply, bool cameOnline) override;
+    void writeFailed() override;
+    void deviceLost() override;
+    // The other current alarms stay.
+    void upsLost() override;
+    void versionChanged() override;
+
     // Switches the link to `type` (for COM, to the port `portName`) and polls
     // it at once; false when a port was named and did not open.
     bool openLink(int type, const QString &portName);
@@ -95,11 +109,6 @@ public:
     void raiseCommLost(bool wasOnline);
     // The first answer after the link was offline.
     void linkBack();
-    // A complete answer came: the next poll goes out at the answered pace.
-    void answered();
-    // A poll went without an answer: true when that makes one too many in a
-    // row while online (the link is then lost).
-    bool unansweredOneTooMany() { return oneTooMany(missedCount); }
     // One more of the polls that `count` counts went out: true when that
     // makes one too many while the UPS is expected to answer.
     bool oneTooMany(int &count);
@@ -128,9 +137,6 @@ public:
     // A change seen or another port chosen: the scan runs at its pace again,
     // its next scan one tick from now.
     void wakePortScan();
-
-    // The desktop program's notifications, where there are any.
-    void notify(void (DevComm::*signal)()) const;
 
     DevComm *q;
     const LinkPolicy policy;

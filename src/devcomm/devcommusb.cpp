@@ -1,14 +1,14 @@
 // The USB side of DevComm: the device table cfg/usb.cfg, opening the first
 // listed device that opens, the poll of string descriptors and feature
-// reports, the report parsers into UpsData, and the output reports for the
-// user's commands. All library calls go through UsbHid (usbhid.h).
+// reports, the report parsers whose readings go to the driver, and the output
+// reports for the user's commands. All library calls go through UsbHid
+// (usbhid.h).
 
 #include "devcomm/devcommusb_p.h"
 
-#include "devcomm/devcomm_p.h"
+#include "devcomm/devcomm.h"
 #include "devcomm/usbhid.h"
 
-#include "alarm/alarm.h"
 #include "driver/megatec/megatec.h"
 #include "log/logcategories.h"
 
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -111,15 +110,13 @@ QString hexId(quint16 id)
 
 } // namespace
 
-UsbTransport::UsbTransport(DevCommPrivate &link)
-    : m_link(link), m_driver(*link.megatec), m_stringLimits(link.policy.usbStrings)
+UsbTransport::UsbTransport(Megatec &driver, TransportEvents &events, const UsbStringLimits &stringLimits)
+    : m_driver(driver), m_events(events), m_stringLimits(stringLimits)
 {
     if (!UsbHid::init())
         qCWarning(lcDevComm) << "the HID library could not start; USB devices may not open";
     loadTable();
     m_stringIndexes = IdentityStrings;
-    if (m_link.policy.opensUsbAtConstruction)
-        open();
 }
 
 UsbTransport::~UsbTransport()
@@ -172,7 +169,7 @@ bool UsbTransport::open()
             m_reportsWarned.clear();
             m_stringFailures.forget();
             qCInfo(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "opened";
-            m_link.deviceOpened();
+            m_events.deviceOpened();
             return true;
         }
     }
@@ -206,21 +203,17 @@ void UsbTransport::poll()
     buf[0] = m_reportIds.takeFirst();
     const int read = UsbHid::getFeatureReport(m_hid, buf, sizeof buf);
     if (read > 0) {
-        m_link.missedCount = 0;
+        const bool wasOnline = m_driver.isOnline();
         parseReport(buf, qMin(read, ReportBufferSize));
-        m_link.answered();
+        m_events.answered(buf[0] == DevComm::UsbReportStatus, !wasOnline && m_driver.isOnline());
         return;
     }
     if (read < 0 && !UsbHid::isPresent(m_vid, m_pid)) {
         gone();
         return;
     }
-    // A failed read of a listed device, or an empty one: an adapter that
-    // keeps doing this while online has stopped talking.
-    if (m_link.unansweredOneTooMany()) {
-        qCWarning(lcDevComm) << "the USB device answered none of the last" << m_link.missedCount << "reads";
-        m_link.linkLost();
-    }
+    // A failed read of a listed device, or an empty one.
+    m_events.unanswered(TransportEvents::Poll::Read);
 }
 
 void UsbTransport::gone()
@@ -232,8 +225,8 @@ void UsbTransport::gone()
     m_versionKnown = false;
     m_ratingKnown = false;
     m_stringIndexes = IdentityStrings;
-    m_link.linkLost();
-    m_link.notify(m_link.policy.usbVersionChanged);
+    m_events.deviceLost();
+    m_events.versionChanged();
 }
 
 void UsbTransport::forgetData()
@@ -297,10 +290,7 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
         return;
     const quint16 word = le16(buf + 18);
     if (word & 0x0001) {
-        // The adapter has lost the UPS. The other current alarms stay.
-        m_link.resetData();
-        m_link.recordedUp = false;
-        Alarm::instance()->addAlarm(Alarm::CommLost);
+        m_events.upsLost();
         return;
     }
 
@@ -316,16 +306,13 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
     report.hasBattery = true;
     report.battCapacity = le16(buf + 14);
     report.battRemainTime = le16(buf + 16);
-    const bool wasOnline = m_driver.isOnline();
     m_driver.takeStatus(report);
-    if (!wasOnline)
-        m_link.linkBack();
 }
 
 void UsbTransport::parseVersion(const unsigned char *buf, int)
 {
     m_version = QStringLiteral("v%1.%2.%3").arg(buf[1]).arg(buf[2]).arg(buf[3]);
-    m_link.notify(m_link.policy.usbVersionChanged);
+    m_events.versionChanged();
     m_versionKnown = true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <initializer_list>
 
-class DevCommPrivate;
 class Megatec;
 struct hid_device_;
 typedef struct hid_device_ hid_device;
@@ -25,13 +24,14 @@ struct UsbStringLimits
 
 // The USB side of the link: the device table cfg/usb.cfg, the first listed
 // device that opens, the poll of string descriptors and feature reports, the
-// report parsers into UpsData, and the output reports for the commands. The
-// HID library is started with the object and ended with it; all its calls go
-// through UsbHid (usbhid.h).
+// report parsers whose readings go to the driver, and the output reports for
+// the commands. The HID library is started with the object and ended with it;
+// all its calls go through UsbHid (usbhid.h). No device is opened before the
+// first open() or poll().
 class UsbTransport : public DevCommTransport
 {
 public:
-    explicit UsbTransport(DevCommPrivate &link);
+    UsbTransport(Megatec &driver, TransportEvents &events, const UsbStringLimits &stringLimits);
     ~UsbTransport() override;
 
     // Opens the first device of the table that answers.
@@ -65,8 +65,8 @@ private:
     void sendSelfTest(int type, int time);
     void sendShutdown(bool shutdown, int time);
 
-    DevCommPrivate &m_link;
     Megatec &m_driver;
+    TransportEvents &m_events;
     const UsbStringLimits m_stringLimits;
     hid_device *m_hid = nullptr;
     quint16 m_vid = 0;
