@@ -10,7 +10,8 @@
 #include <functional>
 
 // Measured values, status byte, identity and ratings of the UPS. Written by
-// the serial reply parser and by the USB report parser; zeroed by the reset.
+// the driver alone, from the serial replies and from the readings the USB
+// transport hands it (Megatec::takeStatus ...); zeroed by the reset.
 // The text fields hold the UPS's raw bytes and always end in a zero byte.
 struct UpsData
 {
