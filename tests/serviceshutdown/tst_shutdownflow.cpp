@@ -89,7 +89,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_started->count(), 1, 5000);
         QCOMPARE(m_started->at(0).at(0).toInt(), 300);
         // The same status reply has stored and mailed the alarm.
-        QCOMPARE(alarmRows(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::MainsFault});
         QCOMPARE(m_mails, QStringList{"Input voltage fault"});
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->upsData()->battCapacity < 30, 5000);
         QVERIFY(m_ups.clearLog());
@@ -176,15 +176,6 @@ private slots:
     }
 
 private:
-    static QList<int> alarmRows()
-    {
-        QList<int> codes;
-        QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
-        while (query.next())
-            codes << query.value(0).toInt();
-        return codes;
-    }
-
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i)
