@@ -157,8 +157,9 @@ void ServiceShutdownPrivate::decide(const PowerState &state)
 {
     if (!wendraOffEnable)
         return;
-    const quint8 mains = faultBits(state) & MainsFaultBit;
-    const quint8 battLow = faultBits(state) & BattLowBit;
+    const quint8 fault = faultBits(state);
+    const quint8 mains = fault & MainsFaultBit;
+    const quint8 battLow = fault & BattLowBit;
 
     int minutes = 0;
     const bool mainsEdge = mains != (lastFault & MainsFaultBit) && mainFaultOffTime > 0;
