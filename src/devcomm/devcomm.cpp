@@ -39,8 +39,6 @@ constexpr LinkPolicy Policy = {
     {21, 15, 10, 10}, // usbStrings: serial, company, model, version
     nullptr,        // portScan
     nullptr,        // usbVersionChanged
-    nullptr,        // publishIdentity
-    nullptr,        // publishRatings
 };
 #else
 constexpr LinkPolicy Policy = {
@@ -50,8 +48,6 @@ constexpr LinkPolicy Policy = {
     {21, 10, 20, 10},
     &DevComm::onTimerCOMTimeout,
     &DevComm::usbVersionChanged,
-    &Megatec::updateDevInfo,
-    &Megatec::updateRatingInfo,
 };
 #endif
 
@@ -76,9 +72,11 @@ DevCommPrivate::DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy) :
     if (policy.portScan)
         portScanTimer = new QTimer;
     settings = Settings::instance();
-    serial = std::make_unique<SerialTransport>(*this);
+    serial = std::make_unique<SerialTransport>(*megatec, *this);
     loadSerialSettings();
-    usb = std::make_unique<UsbTransport>(*this);
+    usb = std::make_unique<UsbTransport>(*megatec, *this, policy.usbStrings);
+    if (policy.opensUsbAtConstruction)
+        usb->open();
     saveCycle = checkedSaveCycle(settings->getSettings(Settings::UpsDataSaveCycle));
 }
 
@@ -129,18 +127,6 @@ void DevCommPrivate::loadSerialSettings()
     serial->setLine(baud);
 }
 
-void DevCommPrivate::notify(void (DevComm::*signal)()) const
-{
-    if (signal)
-        emit(q->*signal)();
-}
-
-void DevCommPrivate::publish(void (Megatec::*refresh)()) const
-{
-    if (refresh)
-        (megatec->*refresh)();
-}
-
 void DevCommPrivate::startSaveTimer()
 {
     saveTimer->start(int(saveCycle) * pace.saveCycleUnitMs);
@@ -155,6 +141,11 @@ void DevCommPrivate::resetData()
 void DevCommPrivate::pollStep()
 {
     pollTimer->start(pace.unansweredMs);
+    if (policy.followsSettings && commType == DevComm::COM && !serial->isOpen()) {
+        loadSerialSettings();
+        if (commType != DevComm::COM)
+            return; // the next poll step takes the USB side
+    }
     transport()->poll();
 }
 
@@ -164,9 +155,62 @@ void DevCommPrivate::deviceOpened()
         resumeRecord();
 }
 
-void DevCommPrivate::answered()
+void DevCommPrivate::lineStarted()
 {
+    startSaveTimer();
+    pollTimer->start(pace.unansweredMs);
+    clearMissed();
+}
+
+void DevCommPrivate::unanswered(Poll poll)
+{
+    // Silence costs every command. A status query that gets no reply that is
+    // taken (none, or a refused one) costs itself only, while the other
+    // replies still come: the link is lost after as many of them as silence
+    // needs commands, the readings having gone stale meanwhile.
+    const bool silent = oneTooMany(missedCount);
+    const bool noStatus = poll == Poll::StatusQuery && oneTooMany(statusMissed);
+    if (!silent && !noStatus)
+        return;
+    if (poll == Poll::Read)
+        qCWarning(lcDevComm) << "the USB device answered none of the last" << missedCount << "reads";
+    linkLost();
+}
+
+void DevCommPrivate::answered(bool statusReply, bool cameOnline)
+{
+    missedCount = 0;
+    if (statusReply)
+        statusMissed = 0;
+    if (cameOnline)
+        linkBack();
     pollTimer->start(pace.answeredMs);
+}
+
+void DevCommPrivate::writeFailed()
+{
+    resetData();
+}
+
+void DevCommPrivate::deviceLost()
+{
+    linkLost();
+    // The device comes back (the adapter is plugged in again) with no one to
+    // choose it again: the poll steps keep trying it at the unanswered pace.
+    pollTimer->start(pace.unansweredMs);
+}
+
+void DevCommPrivate::upsLost()
+{
+    resetData();
+    recordedUp = false;
+    Alarm::instance()->addAlarm(Alarm::CommLost);
+}
+
+void DevCommPrivate::versionChanged()
+{
+    if (policy.usbVersionChanged)
+        emit(q->*policy.usbVersionChanged)();
 }
 
 bool DevCommPrivate::oneTooMany(int &count)
@@ -217,13 +261,9 @@ void DevCommPrivate::closeCom()
 {
     if (!serial->isOpen())
         return;
-    const bool wasOnline = megatec->isOnline();
     serial->close();
     pollTimer->stop();
-    clearMissed();
-    saveTimer->stop();
-    resetData();
-    raiseCommLost(wasOnline);
+    linkLost();
 }
 
 void DevCommPrivate::linkLost()
@@ -401,6 +441,11 @@ int DevComm::commType() const
 bool DevComm::isOnline() const
 {
     return d->megatec->isOnline();
+}
+
+PowerState DevComm::powerState() const
+{
+    return d->megatec->powerState();
 }
 
 void DevComm::onTimerPollingTimeout()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AlarmRecord;
+struct PowerState;
 struct UpsData;
 class DevCommPrivate;
 
@@ -89,6 +90,8 @@ public:
     int commType() const;
     // Whether the UPS answers (the protocol driver's online flag).
     bool isOnline() const;
+    // What the UPS says of its power (Megatec::powerState).
+    PowerState powerState() const;
 
 #ifndef TOLVANE_SERVICE
     Q_ENUM(UsbReportId)

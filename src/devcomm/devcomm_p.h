@@ -20,16 +20,6 @@ class QSocketNotifier;
 class QTimer;
 class Settings;
 
-// Bytes kept of each identity string the USB adapter gives (fewer than its
-// UpsData field holds, so the field stays terminated).
-struct UsbStringLimits
-{
-    int serial;
-    int company;
-    int model;
-    int version;
-};
-
 // What the two programs do differently on the link, chosen once per build
 // (devcomm.cpp); everything else is the same code. Members that exist only
 // in the desktop program are reached through the pointers, null in the
@@ -50,10 +40,8 @@ struct LinkPolicy
     UsbStringLimits usbStrings;
     // The slot of the 250 ms serial port scan; null: no scan.
     void (DevComm::*portScan)();
-    // Notifications and refreshes of what the desktop program's pages show.
+    // The notification of the adapter version the desktop program shows.
     void (DevComm::*usbVersionChanged)();
-    void (Megatec::*publishIdentity)();
-    void (Megatec::*publishRatings)();
 };
 
 // How fast the link goes: the next poll after a complete answer and after a
@@ -76,7 +64,7 @@ signals:
     void taken(const AlarmRecord &record);
 };
 
-class DevCommPrivate
+class DevCommPrivate final : public TransportEvents
 {
 public:
     // Makes the driver, the timers and both transports, reads the link's
@@ -91,10 +79,24 @@ public:
     DevCommTransport *transport() const;
 
     // Restarts the poll timer at the unanswered pace and polls the transport.
+    // Where the link follows the settings, each attempt to open the serial
+    // port takes the port, speed and link type they name now.
     void pollStep();
-    // A transport opened its device, before it wrote or read anything: the
-    // first after start() takes the link.
-    void deviceOpened();
+
+    // What the transports tell (TransportEvents). The first device opened
+    // after start() takes the link.
+    void deviceOpened() override;
+    void lineStarted() override;
+    // One too many in a row while online loses the link.
+    void unanswered(Poll poll) override;
+    // The next poll goes out at the answered pace.
+    void answered(bool statusReply, bool cameOnline) override;
+    void writeFailed() override;
+    void deviceLost() override;
+    // The other current alarms stay.
+    void upsLost() override;
+    void versionChanged() override;
+
     // Switches the link to `type` (for COM, to the port `portName`) and polls
     // it at once; false when a port was named and did not open.
     bool openLink(int type, const QString &portName);
@@ -107,11 +109,6 @@ public:
     void raiseCommLost(bool wasOnline);
     // The first answer after the link was offline.
     void linkBack();
-    // A complete answer came: the next poll goes out at the answered pace.
-    void answered();
-    // A poll went without an answer: true when that makes one too many in a
-    // row while online (the link is then lost).
-    bool unansweredOneTooMany() { return oneTooMany(missedCount); }
     // One more of the polls that `count` counts went out: true when that
     // makes one too many while the UPS is expected to answer.
     bool oneTooMany(int &count);
@@ -140,10 +137,6 @@ public:
     // A change seen or another port chosen: the scan runs at its pace again,
     // its next scan one tick from now.
     void wakePortScan();
-
-    // The desktop program's notifications and refreshes, where there are any.
-    void notify(void (DevComm::*signal)()) const;
-    void publish(void (Megatec::*refresh)()) const;
 
     DevComm *q;
     const LinkPolicy policy;

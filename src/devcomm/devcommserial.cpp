@@ -4,18 +4,17 @@
 
 #include "devcomm/devcommserial_p.h"
 
-#include "devcomm/devcomm_p.h"
+#include "devcomm/devcomm.h"
 #include "driver/megatec/megatec.h"
 #include "log/logcategories.h"
-
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
 
-SerialTransport::SerialTransport(DevCommPrivate &link) : m_link(link), m_port(new QSerialPort)
+SerialTransport::SerialTransport(Megatec &driver, TransportEvents &events)
+    : m_driver(driver), m_events(events), m_port(new QSerialPort)
 {
 }
 
@@ -59,12 +58,6 @@ bool SerialTransport::open()
 {
     if (m_port->isOpen())
         return true;
-    if (m_link.policy.followsSettings) {
-        // Each attempt takes the port, speed and link type the settings name now.
-        m_link.loadSerialSettings();
-        if (m_link.commType != DevComm::COM)
-            return false; // the next poll step takes the USB side
-    }
     if (isNoPort(m_chosen))
         return false;
     m_openName = m_chosen;
@@ -82,38 +75,32 @@ void SerialTransport::poll()
     if (!m_port->isOpen()) {
         if (!open())
             return; // tried again on the next poll step
-        m_link.deviceOpened();
-        m_opening = true;
-        m_link.pollStep(); // writes the first command
-        m_opening = false;
+        m_events.deviceOpened();
+        // Two commands go out back to back as the port opens: the first
+        // before the line counts as started, then the one of this poll.
+        writeNext();
         if (!m_port->isOpen())
             return; // that write failed
-        m_link.startSaveTimer();
-        m_link.pollTimer->start(m_link.pace.unansweredMs);
-        m_link.clearMissed();
-    } else if (!m_opening && m_failures.clear()) {
+        m_events.lineStarted();
+    } else if (m_failures.clear()) {
         // Open since the last poll step, and no error closed it.
         qCInfo(lcDevComm) << "serial port" << m_openName << "works again";
     }
+    writeNext();
+}
 
-    Megatec *megatec = m_link.megatec;
-    const QByteArray command = megatec->nextCommand();
+void SerialTransport::writeNext()
+{
+    const QByteArray command = m_driver.nextCommand();
     if (!writeCommand(command)) {
         if (m_failures.fail())
             qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_port->errorString();
-        m_link.resetData();
+        m_events.writeFailed();
         m_port->close();
         return;
     }
-    // Silence costs every command. A status query that gets no reply that is
-    // taken (none, or a refused one) costs itself only, while the other
-    // replies still come: the link is lost after as many of them as silence
-    // needs commands, the readings having gone stale meanwhile.
-    const bool silent = m_link.unansweredOneTooMany();
-    const bool noStatus =
-        megatec->currentCommand() == Megatec::CmdQueryBase && m_link.oneTooMany(m_link.statusMissed);
-    if (silent || noStatus)
-        m_link.linkLost();
+    m_events.unanswered(m_driver.currentCommand() == Megatec::CmdQueryBase ? TransportEvents::Poll::StatusQuery
+                                                                            : TransportEvents::Poll::Command);
 }
 
 bool SerialTransport::writeCommand(const QByteArray &command)
@@ -144,32 +131,25 @@ bool SerialTransport::writeCommand(const QByteArray &command)
 
 void SerialTransport::read()
 {
-    Megatec *megatec = m_link.megatec;
-    const bool wasOnline = megatec->isOnline();
+    const bool wasOnline = m_driver.isOnline();
     // What the port has taken in, at its size: readAll would reserve a
     // 16 KiB buffer for each reply of a few dozen bytes.
-    if (!megatec->recvData(m_port->read(m_port->bytesAvailable())))
+    if (!m_driver.recvData(m_port->read(m_port->bytesAvailable())))
         return;
-    m_link.missedCount = 0;
-    if (megatec->currentCommand() == Megatec::CmdQueryBase)
-        m_link.statusMissed = 0;
-    if (!wasOnline && megatec->isOnline())
-        m_link.linkBack();
-    m_link.answered();
+    m_events.answered(m_driver.currentCommand() == Megatec::CmdQueryBase, !wasOnline && m_driver.isOnline());
 }
 
 void SerialTransport::send(const UpsCommand &command)
 {
-    Megatec *megatec = m_link.megatec;
     switch (command.kind) {
     case UpsCommand::SelfTest:
-        megatec->setSelfTest(command.value, command.time);
+        m_driver.setSelfTest(command.value, command.time);
         break;
     case UpsCommand::Shutdown:
-        megatec->setShutdown(command.value != 0, command.time);
+        m_driver.setShutdown(command.value != 0, command.time);
         break;
     case UpsCommand::Buzzer:
-        megatec->setBuzzer();
+        m_driver.setBuzzer();
         break;
     case UpsCommand::Baud:
         // An open port switches at once.
@@ -194,10 +174,8 @@ void SerialTransport::onError(QSerialPort::SerialPortError error)
 
 void SerialTransport::portFailed()
 {
-    m_link.closeCom();
-    // The port comes back (the adapter is plugged in again) with no one to
-    // choose it again: keep trying it at the pace of an unanswered poll.
-    m_link.pollTimer->start(m_link.pace.unansweredMs);
+    m_port->close();
+    m_events.deviceLost();
 }
 
 QStringList SerialTransport::portList() const

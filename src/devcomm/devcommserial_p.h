@@ -9,19 +9,19 @@
 
 #include <memory>
 
-class DevCommPrivate;
+class Megatec;
 
 // The serial side of the link: the port with its line settings, one Megatec
-// command written per poll, the replies handed to the driver, unanswered
-// commands counted, and the list of serial ports offered on the settings page.
+// command written per poll, the replies handed to the driver, the commands
+// written and the replies taken told to the link, and the list of serial
+// ports offered on the settings page.
 class SerialTransport : public DevCommTransport
 {
 public:
-    explicit SerialTransport(DevCommPrivate &link);
+    SerialTransport(Megatec &driver, TransportEvents &events);
     ~SerialTransport() override;
 
-    // Opens the chosen port (where the link follows the settings, the one
-    // they name now); nothing when no port is chosen.
+    // Opens the chosen port; nothing when no port is chosen.
     bool open() override;
     void close() override;
     bool isOpen() const override;
@@ -54,13 +54,16 @@ public:
     bool scanCanRest() const { return m_scan && m_scan->canRest(); }
 
 private:
+    // Writes the driver's next command and tells the link.
+    void writeNext();
     // Writes one command; false when the port object refused it.
     bool writeCommand(const QByteArray &command);
     // The open port failed or vanished: it is closed as a lost link, and the
     // poll steps open it again once it is back.
     void portFailed();
 
-    DevCommPrivate &m_link;
+    Megatec &m_driver;
+    TransportEvents &m_events;
     QSerialPort *m_port;
     QString m_chosen;
     // The name given to the port object at the last attempt to open it.
@@ -68,8 +71,5 @@ private:
     // The ports present at the last scan, and the scan (made on first use).
     QStringList m_present;
     std::unique_ptr<SerialPortScan> m_scan;
-    // The port is being opened (its first command goes out from a nested
-    // poll step).
-    bool m_opening = false;
     RepeatedFailures m_failures;
 };

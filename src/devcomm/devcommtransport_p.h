@@ -1,8 +1,12 @@
 #pragma once
 
-// What the link manager (devcomm.cpp) sees of a transport: the serial port
-// (devcommserial.cpp) and the USB HID device (devcommusb.cpp) each sit behind
-// DevCommTransport, and the link polls the one its type names.
+// What the link manager (devcomm.cpp) and its transports see of each other:
+// the serial port (devcommserial.cpp) and the USB HID device (devcommusb.cpp)
+// each sit behind DevCommTransport, and the link polls the one its type
+// names; a transport hands what it reads to the driver (Megatec) and tells
+// the link what happened through TransportEvents, which the link implements.
+// The poll pace, the counts of unanswered polls, the save timer and the link's
+// state are the link's alone.
 
 #include <QSet>
 
@@ -42,6 +46,41 @@ struct UpsCommand
     int value = 0;
     // Minutes (SelfTest, Shutdown).
     int time = 0;
+};
+
+// What a transport tells the link, as it happens.
+class TransportEvents
+{
+public:
+    // What a poll sent that has no answer yet.
+    enum class Poll {
+        Command,     // a serial command other than the status query
+        StatusQuery, // the serial status query (Q1)
+        Read,        // a read of the USB device that failed or came back empty
+    };
+
+    // A device was opened, before anything went to it or came from it.
+    virtual void deviceOpened() = 0;
+    // The serial port that just opened took its first command: the save
+    // cycle and the count of unanswered commands start.
+    virtual void lineStarted() = 0;
+    virtual void unanswered(Poll poll) = 0;
+    // A complete answer came and the driver has taken it. statusReply: it
+    // answered a status query; cameOnline: it brought the UPS online.
+    virtual void answered(bool statusReply, bool cameOnline) = 0;
+    // A command could not be written: what was read is void. The transport
+    // closes its device next, without an alarm; a poll step opens it again.
+    virtual void writeFailed() = 0;
+    // The open device failed or is gone, and the transport has closed it: the
+    // link is lost, and the poll steps look for the device again.
+    virtual void deviceLost() = 0;
+    // The USB adapter has lost the UPS (its link-fault bit); the device stays.
+    virtual void upsLost() = 0;
+    // The USB adapter version became known, or was forgotten with the device.
+    virtual void versionChanged() = 0;
+
+protected:
+    ~TransportEvents() = default;
 };
 
 class DevCommTransport

@@ -1,14 +1,14 @@
 // The USB side of DevComm: the device table cfg/usb.cfg, opening the first
 // listed device that opens, the poll of string descriptors and feature
-// reports, the report parsers into UpsData, and the output reports for the
-// user's commands. All library calls go through UsbHid (usbhid.h).
+// reports, the report parsers whose readings go to the driver, and the output
+// reports for the user's commands. All library calls go through UsbHid
+// (usbhid.h).
 
 #include "devcomm/devcommusb_p.h"
 
-#include "devcomm/devcomm_p.h"
+#include "devcomm/devcomm.h"
 #include "devcomm/usbhid.h"
 
-#include "alarm/alarm.h"
 #include "driver/megatec/megatec.h"
 #include "log/logcategories.h"
 
@@ -16,11 +16,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -30,20 +28,20 @@ constexpr int StringBufferChars = 128;
 const QList<int> IdentityStrings = {DevComm::UsbStringSerial, DevComm::UsbStringCompany, DevComm::UsbStringModel,
                                     DevComm::UsbStringVersion};
 
-// Where each identity string goes in UpsData, and which of the link's limits
-// says how many bytes of it are kept.
+// Which identity string of the driver each string descriptor holds, and
+// which of the link's limits says how many bytes of it are kept.
 struct StringField
 {
     int index;
-    std::size_t offset;
+    Megatec::Identity field;
     int UsbStringLimits::*limit;
 };
 
 constexpr StringField StringFields[] = {
-    {DevComm::UsbStringSerial, offsetof(UpsData, sn), &UsbStringLimits::serial},
-    {DevComm::UsbStringCompany, offsetof(UpsData, compName), &UsbStringLimits::company},
-    {DevComm::UsbStringModel, offsetof(UpsData, model), &UsbStringLimits::model},
-    {DevComm::UsbStringVersion, offsetof(UpsData, version), &UsbStringLimits::version},
+    {DevComm::UsbStringSerial, Megatec::IdentitySerialNumber, &UsbStringLimits::serial},
+    {DevComm::UsbStringCompany, Megatec::IdentityCompany, &UsbStringLimits::company},
+    {DevComm::UsbStringModel, Megatec::IdentityModel, &UsbStringLimits::model},
+    {DevComm::UsbStringVersion, Megatec::IdentityVersion, &UsbStringLimits::version},
 };
 
 // The reports read, with their exact lengths (id byte included) and parsers.
@@ -112,14 +110,13 @@ QString hexId(quint16 id)
 
 } // namespace
 
-UsbTransport::UsbTransport(DevCommPrivate &link) : m_link(link)
+UsbTransport::UsbTransport(Megatec &driver, TransportEvents &events, const UsbStringLimits &stringLimits)
+    : m_driver(driver), m_events(events), m_stringLimits(stringLimits)
 {
     if (!UsbHid::init())
         qCWarning(lcDevComm) << "the HID library could not start; USB devices may not open";
     loadTable();
     m_stringIndexes = IdentityStrings;
-    if (m_link.policy.opensUsbAtConstruction)
-        open();
 }
 
 UsbTransport::~UsbTransport()
@@ -172,7 +169,7 @@ bool UsbTransport::open()
             m_reportsWarned.clear();
             m_stringFailures.forget();
             qCInfo(lcDevComm).noquote() << "USB device" << hexId(m_vid) + ':' + hexId(m_pid) << "opened";
-            m_link.deviceOpened();
+            m_events.deviceOpened();
             return true;
         }
     }
@@ -191,16 +188,8 @@ void UsbTransport::poll()
     if (!open())
         return;
 
-    if (!m_stringIndexes.isEmpty()) {
-        const int index = m_stringIndexes.first();
-        for (const StringField &field : StringFields) {
-            if (field.index == index) {
-                readString(index, reinterpret_cast<char *>(m_link.megatec->upsData()) + field.offset,
-                           m_link.policy.usbStrings.*field.limit);
-                break;
-            }
-        }
-    }
+    if (!m_stringIndexes.isEmpty())
+        readString(m_stringIndexes.first());
 
     if (m_reportIds.isEmpty()) {
         if (!m_versionKnown)
@@ -214,21 +203,17 @@ void UsbTransport::poll()
     buf[0] = m_reportIds.takeFirst();
     const int read = UsbHid::getFeatureReport(m_hid, buf, sizeof buf);
     if (read > 0) {
-        m_link.missedCount = 0;
+        const bool wasOnline = m_driver.isOnline();
         parseReport(buf, qMin(read, ReportBufferSize));
-        m_link.answered();
+        m_events.answered(buf[0] == DevComm::UsbReportStatus, !wasOnline && m_driver.isOnline());
         return;
     }
     if (read < 0 && !UsbHid::isPresent(m_vid, m_pid)) {
         gone();
         return;
     }
-    // A failed read of a listed device, or an empty one: an adapter that
-    // keeps doing this while online has stopped talking.
-    if (m_link.unansweredOneTooMany()) {
-        qCWarning(lcDevComm) << "the USB device answered none of the last" << m_link.missedCount << "reads";
-        m_link.linkLost();
-    }
+    // A failed read of a listed device, or an empty one.
+    m_events.unanswered(TransportEvents::Poll::Read);
 }
 
 void UsbTransport::gone()
@@ -240,8 +225,8 @@ void UsbTransport::gone()
     m_versionKnown = false;
     m_ratingKnown = false;
     m_stringIndexes = IdentityStrings;
-    m_link.linkLost();
-    m_link.notify(m_link.policy.usbVersionChanged);
+    m_events.deviceLost();
+    m_events.versionChanged();
 }
 
 void UsbTransport::forgetData()
@@ -250,8 +235,12 @@ void UsbTransport::forgetData()
     m_stringIndexes = IdentityStrings;
 }
 
-void UsbTransport::readString(int index, char *dest, int len)
+void UsbTransport::readString(int index)
 {
+    const StringField *field = std::find_if(std::begin(StringFields), std::end(StringFields),
+                                            [index](const StringField &entry) { return entry.index == index; });
+    if (field == std::end(StringFields))
+        return;
     wchar_t text[StringBufferChars] = {};
     const int result = UsbHid::getIndexedString(m_hid, index, text, StringBufferChars);
     // A string that fills the buffer need not come back terminated.
@@ -264,9 +253,7 @@ void UsbTransport::readString(int index, char *dest, int len)
             m_stringIndexes.append(index);
             return;
         }
-        const int count = qMin(len, bytes.size());
-        std::memcpy(dest, bytes.constData(), std::size_t(count));
-        std::memset(dest + count, 0, std::size_t(len - count));
+        m_driver.takeIdentity(field->field, bytes.left(m_stringLimits.*field->limit));
         if (m_stringFailures.clear(index))
             qCDebug(lcDevComm) << "Get index" << index << "string read again";
     } else if (m_stringFailures.fail(index)) {
@@ -274,7 +261,6 @@ void UsbTransport::readString(int index, char *dest, int len)
         qCDebug(lcDevComm) << "Get index" << index << "string failed!";
     }
     m_stringIndexes.removeOne(index);
-    m_link.publish(m_link.policy.publishIdentity);
 }
 
 void UsbTransport::parseReport(const unsigned char *buf, int len)
@@ -302,51 +288,42 @@ void UsbTransport::parseStatus(const unsigned char *buf, int len)
 {
     if (len != 21)
         return;
-    Megatec *megatec = m_link.megatec;
-    UpsData *data = megatec->upsData();
-    data->inputVol = le16(buf + 1) / 10.0f;
-    data->inputFaultVol = le16(buf + 3) / 10.0f;
-    data->outputVol = le16(buf + 5) / 10.0f;
-    data->battVol = le16(buf + 7) / 100.0f;
-    data->load = buf[9];
-    data->inputFreq = le16(buf + 10) / 10.0f;
-    data->temperature = le16(buf + 12) / 10.0f;
-    data->battCapacity = le16(buf + 14);
-    data->battRemainTime = le16(buf + 16);
     const quint16 word = le16(buf + 18);
-
     if (word & 0x0001) {
-        // The adapter has lost the UPS. The other current alarms stay.
-        m_link.resetData();
-        m_link.recordedUp = false;
-        Alarm::instance()->addAlarm(Alarm::CommLost);
+        m_events.upsLost();
         return;
     }
 
-    megatec->updateStatus(quint8(word >> 1));
-    megatec->updateData();
-    if (!megatec->isOnline()) {
-        megatec->setOnline(true);
-        m_link.linkBack();
-    }
-    emit megatec->dataChanged();
+    StatusReport report;
+    report.inputVol = le16(buf + 1) / 10.0f;
+    report.inputFaultVol = le16(buf + 3) / 10.0f;
+    report.outputVol = le16(buf + 5) / 10.0f;
+    report.battVol = le16(buf + 7) / 100.0f;
+    report.load = buf[9];
+    report.inputFreq = le16(buf + 10) / 10.0f;
+    report.temperature = le16(buf + 12) / 10.0f;
+    report.status = quint8(word >> 1);
+    report.hasBattery = true;
+    report.battCapacity = le16(buf + 14);
+    report.battRemainTime = le16(buf + 16);
+    m_driver.takeStatus(report);
 }
 
 void UsbTransport::parseVersion(const unsigned char *buf, int)
 {
     m_version = QStringLiteral("v%1.%2.%3").arg(buf[1]).arg(buf[2]).arg(buf[3]);
-    m_link.notify(m_link.policy.usbVersionChanged);
+    m_events.versionChanged();
     m_versionKnown = true;
 }
 
 void UsbTransport::parseRating(const unsigned char *buf, int)
 {
-    UpsData *data = m_link.megatec->upsData();
-    data->ratingOutputVol = le16(buf + 1) / 10.0f;
-    data->ratingBattVol = le16(buf + 3) / 100.0f;
-    data->ratingCurrent = le16(buf + 5);
-    data->ratingFreq = le16(buf + 7) / 10.0f;
-    m_link.publish(m_link.policy.publishRatings);
+    UpsRatings ratings;
+    ratings.outputVol = le16(buf + 1) / 10.0f;
+    ratings.battVol = le16(buf + 3) / 100.0f;
+    ratings.current = le16(buf + 5);
+    ratings.freq = le16(buf + 7) / 10.0f;
+    m_driver.takeRatings(ratings);
     m_ratingKnown = true;
 }
 
@@ -355,7 +332,7 @@ void UsbTransport::parseFault(const unsigned char *buf, int)
     quint16 words[Megatec::FaultWordCount];
     for (int i = 0; i < Megatec::FaultWordCount; ++i)
         words[i] = le16(buf + 2 + 2 * i);
-    m_link.megatec->updateFaultBits(buf[1], words);
+    m_driver.updateFaultBits(buf[1], words);
 }
 
 void UsbTransport::send(const UpsCommand &command)
@@ -368,7 +345,7 @@ void UsbTransport::send(const UpsCommand &command)
         sendShutdown(command.value != 0, command.time);
         break;
     case UpsCommand::Buzzer: {
-        const bool beeperOn = m_link.megatec->upsData()->status & Megatec::StatusBeeper;
+        const bool beeperOn = m_driver.upsData()->status & Megatec::StatusBeeper;
         sendReport({DevComm::UsbReportBuzzer, quint8(beeperOn ? 1 : 2)});
         break;
     }

@@ -8,19 +8,30 @@
 
 #include <initializer_list>
 
-class DevCommPrivate;
+class Megatec;
 struct hid_device_;
 typedef struct hid_device_ hid_device;
 
+// Bytes kept of each identity string the USB adapter gives (fewer than its
+// UpsData field holds, so the field stays terminated).
+struct UsbStringLimits
+{
+    int serial;
+    int company;
+    int model;
+    int version;
+};
+
 // The USB side of the link: the device table cfg/usb.cfg, the first listed
 // device that opens, the poll of string descriptors and feature reports, the
-// report parsers into UpsData, and the output reports for the commands. The
-// HID library is started with the object and ended with it; all its calls go
-// through UsbHid (usbhid.h).
+// report parsers whose readings go to the driver, and the output reports for
+// the commands. The HID library is started with the object and ended with it;
+// all its calls go through UsbHid (usbhid.h). No device is opened before the
+// first open() or poll().
 class UsbTransport : public DevCommTransport
 {
 public:
-    explicit UsbTransport(DevCommPrivate &link);
+    UsbTransport(Megatec &driver, TransportEvents &events, const UsbStringLimits &stringLimits);
     ~UsbTransport() override;
 
     // Opens the first device of the table that answers.
@@ -47,13 +58,16 @@ private:
     void loadTable();
     // The open device is no longer enumerated.
     void gone();
-    void readString(int index, char *dest, int len);
+    // Reads string descriptor `index` into the driver's identity.
+    void readString(int index);
     void parseReport(const unsigned char *buf, int len);
     void sendReport(std::initializer_list<quint8> report);
     void sendSelfTest(int type, int time);
     void sendShutdown(bool shutdown, int time);
 
-    DevCommPrivate &m_link;
+    Megatec &m_driver;
+    TransportEvents &m_events;
+    const UsbStringLimits m_stringLimits;
     hid_device *m_hid = nullptr;
     quint16 m_vid = 0;
     quint16 m_pid = 0;

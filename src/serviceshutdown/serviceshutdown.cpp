@@ -10,10 +10,9 @@
 #include "serviceshutdown/windowrecord.h"
 #include "settings/settings.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -24,10 +23,15 @@ constexpr int ShortestCountdown = 10;
 // The UPS-off command goes out when this many seconds are left.
 constexpr int UpsOffAt[] = {10, 2};
 
+// Bits of the remembered fault (lastFault).
 constexpr quint8 MainsFaultBit = 0x01;
 constexpr quint8 BattLowBit = 0x02;
-// The UPS reports that it is switching its output off (a UPS-off command runs).
-constexpr quint8 ShutdownActiveBit = 0x40;
+
+// The remembered form of a power state's faults.
+quint8 faultBits(const PowerState &state)
+{
+    return quint8((state.mainsFailed ? MainsFaultBit : 0) | (state.battLow ? BattLowBit : 0));
+}
 
 // A countdown of `minutes`: 10 s for 0 or less, and no more than an int holds
 // (a stored value out of range must not wrap into a negative countdown).
@@ -51,13 +55,13 @@ public:
     ~ServiceShutdownPrivate();
 
     void readSettings();
-    // The decision on one UPS status byte.
-    void decide(quint8 status);
+    // The decision on one power state of the UPS.
+    void decide(const PowerState &state);
     // The program takes the link: the countdown of the record's fault goes on.
     void resume(const AlarmRecord &record);
     // The first status after the link was taken settles what resume left
     // open: a passed end, a passed UPS-off moment.
-    void settleTake(quint8 status);
+    void settleTake(const PowerState &state);
     // The UPS-off command, at its moments in the countdown.
     void sendUpsOff();
     void beginCountdown(int seconds);
@@ -92,7 +96,8 @@ public:
     BeatTimer timer{TickMs};
     Settings *settings = nullptr;
     ShutdownLink *link = nullptr;
-    QPointer<ShutDownTask> task;
+    // The link made here, when none was given.
+    std::unique_ptr<ShutdownLink> ownLink;
     quint8 lastFault = 0;
     bool wendraOffEnable = false;
     bool autoSaveEnable = false;
@@ -148,12 +153,13 @@ void ServiceShutdownPrivate::readSettings()
     osOffEnable = value(Settings::ShutdownOsOff).toBool();
 }
 
-void ServiceShutdownPrivate::decide(quint8 status)
+void ServiceShutdownPrivate::decide(const PowerState &state)
 {
     if (!wendraOffEnable)
         return;
-    const quint8 mains = status & MainsFaultBit;
-    const quint8 battLow = status & BattLowBit;
+    const quint8 fault = faultBits(state);
+    const quint8 mains = fault & MainsFaultBit;
+    const quint8 battLow = fault & BattLowBit;
 
     int minutes = 0;
     const bool mainsEdge = mains != (lastFault & MainsFaultBit) && mainFaultOffTime > 0;
@@ -189,9 +195,10 @@ void ServiceShutdownPrivate::resume(const AlarmRecord &record)
     // The decision's conditions: the master switch, and mains edges taken.
     if (!wendraOffEnable || mainFaultOffTime <= 0)
         return;
-    const bool mains = record.isRaised(Alarm::MainsFault);
-    const bool battLow = record.isRaised(Alarm::BattVolLow);
-    lastFault = quint8((mains ? MainsFaultBit : 0) | (battLow ? BattLowBit : 0));
+    const PowerState recorded = Megatec::powerStateOf(Megatec::recordedStatus(record));
+    const bool mains = recorded.mainsFailed;
+    const bool battLow = recorded.battLow;
+    lastFault = faultBits(recorded);
     const QDateTime failed = record.since(Alarm::MainsFault);
     // A low battery on its own started no countdown.
     if (!(mains || battLow) || !failed.isValid())
@@ -235,14 +242,14 @@ void ServiceShutdownPrivate::resume(const AlarmRecord &record)
     upsOffPassed = upsOffEnable && countdown < UpsOffAt[0] && countdown != UpsOffAt[1];
 }
 
-void ServiceShutdownPrivate::settleTake(quint8 status)
+void ServiceShutdownPrivate::settleTake(const PowerState &state)
 {
     // The end comes in the next tick.
-    if (std::exchange(endPassed, false) && (status & (MainsFaultBit | BattLowBit)))
+    if (std::exchange(endPassed, false) && faultBits(state) != 0)
         faultCountdown(1);
     // A UPS switching its output off already has the command (the other
     // program sent it): sent again now, it would switch off later.
-    if (std::exchange(upsOffPassed, false) && countdown != 0 && !(status & ShutdownActiveBit))
+    if (std::exchange(upsOffPassed, false) && countdown != 0 && !state.outputSwitchingOff)
         sendUpsOff();
 }
 
@@ -286,7 +293,8 @@ void ServiceShutdownPrivate::startCommandRun()
 {
     execFinished = false;
     const quint64 run = ++runNumber;
-    task = new ShutDownTask(execFile);
+    // The run deletes itself once it has finished.
+    auto *task = new ShutDownTask(execFile);
     QObject::connect(task, &QThread::finished, q, [this, run] {
         if (run != runNumber)
             return;
@@ -309,7 +317,7 @@ void ServiceShutdownPrivate::shutdownSystem()
 ServiceShutdown::ServiceShutdown(QObject *parent)
     : ServiceShutdown(new DevCommShutdownLink, parent)
 {
-    d->link->setParent(this);
+    d->ownLink.reset(d->link);
 }
 
 ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
@@ -319,8 +327,8 @@ ServiceShutdown::ServiceShutdown(ShutdownLink *link, QObject *parent)
     d->readSettings();
     d->lastFault = 0;
     connect(d->timer.timer(), &QTimer::timeout, this, &ServiceShutdown::onTimerTimeout);
-    connect(d->link, &ShutdownLink::devDataChanged, this, &ServiceShutdown::onDevDataChanged);
-    connect(d->link, &ShutdownLink::linkTaken, this, [this](const AlarmRecord &record) { d->resume(record); });
+    d->link->watch(
+        this, [this] { onDevDataChanged(); }, [this](const AlarmRecord &record) { d->resume(record); });
 }
 
 ServiceShutdown::~ServiceShutdown()
@@ -352,7 +360,7 @@ void ServiceShutdown::startShutdown(int minutes)
 
 void ServiceShutdown::linkStopped()
 {
-    d->decide(0);
+    d->decide(PowerState{});
 }
 
 void ServiceShutdown::setClock(const Clock &clock)
@@ -369,11 +377,11 @@ void ServiceShutdown::onDevDataChanged()
 {
     // A lost link clears the UPS data block. That is no news from the UPS,
     // least of all mains return: a countdown goes on until the UPS answers.
-    if (!d->link->isOnline())
+    const PowerState state = d->link->powerState();
+    if (!state.online)
         return;
-    const quint8 status = d->link->upsData()->status;
-    d->decide(status);
-    d->settleTake(status);
+    d->decide(state);
+    d->settleTake(state);
 }
 
 void ServiceShutdown::onTimerTimeout()
@@ -381,9 +389,11 @@ void ServiceShutdown::onTimerTimeout()
     bool osOffDue = false;
 
     // The capacity cut, from a real reading only (a lost link reads as 0 %).
-    if ((d->lastFault & MainsFaultBit) && d->countdown > ShortestCountdown && d->link->isOnline()
-        && double(d->link->upsData()->battCapacity) < double(d->mainFaultOffCap))
-        d->countdown = ShortestCountdown;
+    if ((d->lastFault & MainsFaultBit) && d->countdown > ShortestCountdown) {
+        const PowerState state = d->link->powerState();
+        if (state.online && double(state.battCapacity) < double(d->mainFaultOffCap))
+            d->countdown = ShortestCountdown;
+    }
 
     if (d->countdown != 0) {
         if (d->upsOffEnable && std::find(std::begin(UpsOffAt), std::end(UpsOffAt), d->countdown) != std::end(UpsOffAt))

@@ -1,25 +1,21 @@
 #include "serviceshutdown/shutdownlink.h"
 
 #include "devcomm/devcomm.h"
+#include "driver/megatec/megatec.h"
 
-DevCommShutdownLink::DevCommShutdownLink(QObject *parent)
-    : ShutdownLink(parent)
+PowerState DevCommShutdownLink::powerState() const
 {
-    connect(DevComm::instance(), &DevComm::devDataChanged, this, &ShutdownLink::devDataChanged);
-    DevComm::instance()->onLinkTaken(this, [this](const AlarmRecord &record) { emit linkTaken(record); });
-}
-
-UpsData *DevCommShutdownLink::upsData()
-{
-    return DevComm::instance()->upsData();
-}
-
-bool DevCommShutdownLink::isOnline() const
-{
-    return DevComm::instance()->isOnline();
+    return DevComm::instance()->powerState();
 }
 
 void DevCommShutdownLink::setShutdown(bool shutdown, int time)
 {
     DevComm::instance()->setShutdown(shutdown, time);
+}
+
+void DevCommShutdownLink::watch(QObject *context, const std::function<void()> &dataChanged,
+                                const std::function<void(const AlarmRecord &)> &taken)
+{
+    QObject::connect(DevComm::instance(), &DevComm::devDataChanged, context, dataChanged);
+    DevComm::instance()->onLinkTaken(context, taken);
 }

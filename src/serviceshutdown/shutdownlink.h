@@ -1,39 +1,38 @@
 #pragma once
 
-#include <QObject>
+#include <functional>
 
 class AlarmRecord;
-struct UpsData;
+class QObject;
+struct PowerState;
 
-// What the shutdown countdown needs of the UPS link: the UPS data block, the
-// online flag, the UPS-off command, the data signal and the news that the
-// program takes the link. In the programs it is DevComm (see
+// What the shutdown countdown needs of the UPS link: the UPS's power state,
+// the UPS-off command, and the news of each change of the UPS's data and of
+// each take of the link. In the programs it is DevComm (see
 // DevCommShutdownLink); tests put a recording stand-in here.
-class ShutdownLink : public QObject
+class ShutdownLink
 {
-    Q_OBJECT
 public:
-    using QObject::QObject;
+    virtual ~ShutdownLink() = default;
 
-    virtual UpsData *upsData() = 0;
-    virtual bool isOnline() const = 0;
+    virtual PowerState powerState() const = 0;
     // shutdown true: switch the UPS output off after `time` minutes;
     // false: cancel that.
     virtual void setShutdown(bool shutdown, int time) = 0;
-
-signals:
-    void devDataChanged();
-    // The program takes the link, going on from this alarm record.
-    void linkTaken(const AlarmRecord &record);
+    // From now on, in the thread of `context` and while it lives: dataChanged
+    // each time the UPS's data changed, taken each time the program takes the
+    // link (with the alarm record it goes on from).
+    virtual void watch(QObject *context, const std::function<void()> &dataChanged,
+                       const std::function<void(const AlarmRecord &)> &taken) = 0;
 };
 
-// The link as the programs have it: DevComm, created on first use.
+// The link as the programs have it: DevComm, created on first use. Its
+// notifications reach the watcher directly.
 class DevCommShutdownLink : public ShutdownLink
 {
 public:
-    explicit DevCommShutdownLink(QObject *parent = nullptr);
-
-    UpsData *upsData() override;
-    bool isOnline() const override;
+    PowerState powerState() const override;
     void setShutdown(bool shutdown, int time) override;
+    void watch(QObject *context, const std::function<void()> &dataChanged,
+               const std::function<void(const AlarmRecord &)> &taken) override;
 };

@@ -11,15 +11,6 @@
 
 namespace {
 
-QList<int> storedCodes()
-{
-    QList<int> codes;
-    QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
-    while (query.next())
-        codes << query.value(0).toInt();
-    return codes;
-}
-
 // Marks every text of the context "Alarm" so that a test sees which texts
 // went through the translation, and in which context.
 class MarkingTranslator : public QTranslator
@@ -222,12 +213,12 @@ private slots:
         QVERIFY(alarm->addAlarm(Alarm::MainsFault));
         QCOMPARE(count.count(), 1);
         QCOMPARE(alarm->alarmNum(), 1);
-        QCOMPARE(storedCodes(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::MainsFault});
         QCOMPARE(mails, QStringList{"Input voltage fault"});
 
         QVERIFY(alarm->addAlarm(0x20000 + 620));
         QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::MainsFault, 0x20000 + 620}));
-        QCOMPARE(storedCodes(), (QList<int>{Alarm::MainsFault, 0x20000 + 620}));
+        QCOMPARE(TestSupport::alarmRows(), (QList<int>{Alarm::MainsFault, 0x20000 + 620}));
         QCOMPARE(mails.last(), QStringLiteral("Returned from: Need to check battery"));
 
         const QVariantList all = alarm->allAlarm();
@@ -254,7 +245,7 @@ private slots:
         alarm->addEvent(code);
         QCOMPARE(alarm->alarmNum(), 0);
         QCOMPARE(count.count(), 0);
-        QVERIFY(storedCodes().isEmpty());
+        QVERIFY(TestSupport::alarmRows().isEmpty());
         QVERIFY(mails.isEmpty());
         QVERIFY(alarm->allAlarm().isEmpty());
     }
@@ -289,7 +280,7 @@ private slots:
         alarm->addEvent(Alarm::MainsNormal);
         advance(5);
         alarm->addEvent(Alarm::MainsNormal);
-        QCOMPARE(storedCodes(), QList<int>{Alarm::MainsNormal});
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::MainsNormal});
         QCOMPARE(mails.size(), 1);
         advance(10);
         alarm->onTimerEvent();
@@ -304,7 +295,7 @@ private slots:
         Alarm *alarm = Alarm::instance();
         alarm->addAlarm(Alarm::SelfTest);
         alarm->addEvent(Alarm::SelfTest);
-        QCOMPARE(storedCodes(), QList<int>{Alarm::SelfTest});
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::SelfTest});
         advance(11);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmNum(), 0);
@@ -329,7 +320,7 @@ private slots:
         alarm->delAlarm(Alarm::UPSFault);
         QCOMPARE(count.count(), 1);
         QCOMPARE(alarm->alarmNum(), 0);
-        QCOMPARE(storedCodes(), QList<int>{Alarm::UPSFault});
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::UPSFault});
     }
 
     // A code that was removed and is listed again as an alarm must not be
@@ -354,7 +345,7 @@ private slots:
         advance(20);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmCodes(), QList<int>{Alarm::MainsFault});
-        QCOMPARE(storedCodes(), (QList<int>{Alarm::MainsFault, Alarm::MainsFault}));
+        QCOMPARE(TestSupport::alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::MainsFault}));
     }
 
     void clearEmptiesTheListOnce()
@@ -371,7 +362,7 @@ private slots:
         advance(30);
         alarm->onTimerEvent();
         QCOMPARE(count.count(), 1);
-        QCOMPARE(storedCodes().size(), 3);
+        QCOMPARE(TestSupport::alarmRows().size(), 3);
     }
 
     void removeUpsAlarmsKeepsLinkCodes()
@@ -382,13 +373,13 @@ private slots:
         alarm->addEvent(Alarm::BuzzerOn);
         alarm->addAlarm(0x20000 + 5);
         alarm->addAlarm(Alarm::CommLost);
-        const QList<int> stored = storedCodes();
+        const QList<int> stored = TestSupport::alarmRows();
         const int mailCount = mails.size();
         QSignalSpy count(alarm, &Alarm::alarmNumChanged);
         alarm->removeUpsAlarms();
         QCOMPARE(alarm->alarmCodes(), (QList<int>{Alarm::CommNormal, Alarm::CommLost}));
         QCOMPARE(count.count(), 1);
-        QCOMPARE(storedCodes(), stored);
+        QCOMPARE(TestSupport::alarmRows(), stored);
         QCOMPARE(mails.size(), mailCount);
         alarm->removeUpsAlarms();
         QCOMPARE(count.count(), 1);
@@ -468,11 +459,11 @@ private slots:
         QCOMPARE(alarm->allAlarm().at(0).toMap().value("time").toString(), timeText(startTime));
         QCOMPARE(alarm->allAlarm().at(1).toMap().value("time").toString(), timeText(startTime.addSecs(180)));
         QCOMPARE(count.count(), 1);
-        QCOMPARE(storedCodes().size(), 4);
+        QCOMPARE(TestSupport::alarmRows().size(), 4);
         QVERIFY(mails.isEmpty());
         // Listed already: raised again, nothing is stored.
         QVERIFY(alarm->addAlarm(Alarm::MainsFault));
-        QCOMPARE(storedCodes().size(), 4);
+        QCOMPARE(TestSupport::alarmRows().size(), 4);
         advance(20);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmNum(), 2);

@@ -14,27 +14,51 @@ class FakeShutdownLink : public ShutdownLink
 public:
     using Call = QPair<bool, int>; // setShutdown(shutdown, time)
 
-    UpsData *upsData() override { return &data; }
-    bool isOnline() const override { return online; }
+    PowerState powerState() const override { return state; }
     void setShutdown(bool shutdown, int time) override { calls.append({shutdown, time}); }
+    void watch(QObject *, const std::function<void()> &dataChanged,
+               const std::function<void(const AlarmRecord &)> &taken) override
+    {
+        m_dataChanged = dataChanged;
+        m_taken = taken;
+    }
 
     // The UPS answers with these status bits and this capacity.
     void report(quint8 status, float capacity = 100)
     {
-        online = true;
-        data.status = status;
-        data.battCapacity = capacity;
-        emit devDataChanged();
+        state = Megatec::powerStateOf(status);
+        state.online = true;
+        state.battCapacity = capacity;
+        changed();
     }
     // The link is lost: the data block is cleared and signalled, offline.
     void lose()
     {
-        data = UpsData{};
-        online = false;
-        emit devDataChanged();
+        state = PowerState{};
+        changed();
+    }
+    // The program takes the link, going on from `record`.
+    void take(const AlarmRecord &record)
+    {
+        if (m_taken)
+            m_taken(record);
     }
 
-    UpsData data{};
-    bool online = true;
+    // Online, all clear, capacity 0 until the first report.
+    PowerState state = [] {
+        PowerState online;
+        online.online = true;
+        return online;
+    }();
     QVector<Call> calls;
+
+private:
+    void changed()
+    {
+        if (m_dataChanged)
+            m_dataChanged();
+    }
+
+    std::function<void()> m_dataChanged;
+    std::function<void(const AlarmRecord &)> m_taken;
 };

@@ -38,6 +38,15 @@ void clearTables()
     }
 }
 
+QList<int> alarmRows()
+{
+    QList<int> codes;
+    QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
+    while (query.next())
+        codes << query.value(0).toInt();
+    return codes;
+}
+
 QString fixture(const QString &name)
 {
     return QStringLiteral(TOLVANE_TEST_FIXTURES "/") + name;

@@ -20,6 +20,9 @@ void createDataFolders();
 // Removes every row of every table (the tables stay).
 void clearTables();
 
+// The codes of the alarm table, in the order they were stored.
+QList<int> alarmRows();
+
 // Prepares the environment; call first in main.
 void prepare(QTemporaryDir &home);
 

@@ -117,12 +117,5 @@ public:
         return query.next() ? query.value(0).toInt() : -1;
     }
 
-    static QList<int> alarmRows()
-    {
-        QList<int> codes;
-        QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
-        while (query.next())
-            codes << query.value(0).toInt();
-        return codes;
-    }
+    static QList<int> alarmRows() { return TestSupport::alarmRows(); }
 };

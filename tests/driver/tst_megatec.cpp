@@ -18,15 +18,6 @@ namespace {
 
 using Codes = QList<int>;
 
-QList<int> storedCodes()
-{
-    QList<int> codes;
-    QSqlQuery query(QStringLiteral("select alarm from alarm order by id"));
-    while (query.next())
-        codes << query.value(0).toInt();
-    return codes;
-}
-
 // Stores rows as the other program would have, a minute apart from `first`.
 void storeRows(const QList<int> &codes, const QDateTime &first)
 {
@@ -502,7 +493,7 @@ private slots:
         QCOMPARE(Alarm::instance()->alarmCodes(), Codes{Alarm::MainsFault});
         const QByteArray before = snapshot(m);
         const QVariantMap map = m.devData();
-        const QList<int> rows = storedCodes();
+        const QList<int> rows = TestSupport::alarmRows();
         QSignalSpy data(&m, &Megatec::dataChanged);
         select(m, Megatec::CmdQueryBase);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("garbled status"));
@@ -511,7 +502,7 @@ private slots:
         QCOMPARE(m.devData(), map);
         QCOMPARE(data.count(), 0);
         QCOMPARE(Alarm::instance()->alarmCodes(), Codes{Alarm::MainsFault});
-        QCOMPARE(storedCodes(), rows);
+        QCOMPARE(TestSupport::alarmRows(), rows);
     }
 
     void chunks()
@@ -652,11 +643,67 @@ private slots:
         m.updateStatus(quint8(newStatus));
         QCOMPARE(m.upsData()->status, quint8(newStatus));
         QCOMPARE(alarm->alarmCodes(), after);
-        QCOMPARE(storedCodes(), stored);
+        QCOMPARE(TestSupport::alarmRows(), stored);
         QCOMPARE(mails.size(), stored.size());
         advance(11);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmCodes(), remaining);
+    }
+
+    void powerState_data()
+    {
+        QTest::addColumn<QByteArray>("bits"); // the reply's status field, bit 0 first
+        QTest::addColumn<bool>("mainsFailed");
+        QTest::addColumn<bool>("battLow");
+        QTest::addColumn<bool>("outputSwitchingOff");
+        QTest::newRow("all clear") << QByteArray("00000000") << false << false << false;
+        QTest::newRow("mains failed") << QByteArray("10000000") << true << false << false;
+        QTest::newRow("battery low with it") << QByteArray("11000000") << true << true << false;
+        QTest::newRow("output switching off") << QByteArray("00000010") << false << false << true;
+        QTest::newRow("the other bits") << QByteArray("00111101") << false << false << false;
+    }
+
+    // The power state comes from the reply that raises the alarms, and a lost
+    // link keeps the bits last read but reads offline, without a capacity.
+    void powerState()
+    {
+        QFETCH(QByteArray, bits);
+        QFETCH(bool, mainsFailed);
+        QFETCH(bool, battLow);
+        QFETCH(bool, outputSwitchingOff);
+        Megatec m;
+        QVERIFY(!m.powerState().online);
+        QVERIFY(answer(m, Megatec::CmdBrenkBP, "#0425\r"));
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(bits)));
+
+        PowerState state = m.powerState();
+        QVERIFY(state.online);
+        QCOMPARE(state.mainsFailed, mainsFailed);
+        QCOMPARE(state.battLow, battLow);
+        QCOMPARE(state.outputSwitchingOff, outputSwitchingOff);
+        QCOMPARE(state.battCapacity, 42.5f);
+        QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault), mainsFailed);
+        QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::BattVolLow), battLow);
+
+        m.reset();
+        state = m.powerState();
+        QVERIFY(!state.online);
+        QCOMPARE(state.mainsFailed, mainsFailed);
+        QCOMPARE(state.battCapacity, 0.0f);
+    }
+
+    // The identity strings of the USB adapter replace the whole field, cut to
+    // what it holds: nothing of a longer text read before stays behind.
+    void identityStrings()
+    {
+        Megatec m;
+        QVERIFY(answer(m, Megatec::CmdBrenkNqu, nquLine));
+        m.takeIdentity(Megatec::IdentityModel, "LINE-10");
+        m.takeIdentity(Megatec::IdentitySerialNumber, QByteArray(40, 'S'));
+        QCOMPARE(QByteArray(m.upsData()->model), QByteArray("LINE-10"));
+        QCOMPARE(QByteArray(m.upsData()->sn), QByteArray(int(sizeof(UpsData::sn)) - 1, 'S'));
+        QCOMPARE(m.devData().value("UPSModel").toString(), QStringLiteral("LINE-10"));
+        QCOMPARE(m.devData().value("compName").toString(), QStringLiteral("MAKERCORP "));
     }
 
     void faultChanges_data()
@@ -730,7 +777,7 @@ private slots:
 
         m.updateFaultBits(newGroup, words(newWords).constData());
         QCOMPARE(alarm->alarmCodes(), after);
-        QCOMPARE(storedCodes(), stored);
+        QCOMPARE(TestSupport::alarmRows(), stored);
         advance(11);
         alarm->onTimerEvent();
         QCOMPARE(alarm->alarmCodes(), remaining);
@@ -883,19 +930,19 @@ private slots:
         alarm->addAlarm(Alarm::CommLost);
         QCOMPARE(alarm->alarmCodes(), (Codes{Alarm::MainsFault, Alarm::BuzzerOn, 0x10000, Alarm::CommLost}));
         const QVariantList timesBefore = alarm->allAlarm();
-        const QList<int> rows = storedCodes();
+        const QList<int> rows = TestSupport::alarmRows();
         const int mailsBefore = mails.size();
 
         advance(60);
         for (int i = 0; i < resets; ++i)
             m.reset();
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::CommLost});
-        QCOMPARE(storedCodes(), rows);
+        QCOMPARE(TestSupport::alarmRows(), rows);
 
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1(status)));
         QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(group, {{0, quint16(word0)}})));
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::CommLost} + listed);
-        QCOMPARE(storedCodes(), rows + stored);
+        QCOMPARE(TestSupport::alarmRows(), rows + stored);
         QCOMPARE(mails.size(), mailsBefore + stored.size());
         // A condition listed again keeps the time it was first listed at.
         if (listed.contains(Alarm::MainsFault))
@@ -958,7 +1005,7 @@ private slots:
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1(status)));
         QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(1, {{0, quint16(word0)}})));
         QCOMPARE(alarm->alarmCodes(), listed);
-        QCOMPARE(storedCodes(), rows + stored);
+        QCOMPARE(TestSupport::alarmRows(), rows + stored);
         QCOMPARE(mails.size(), stored.size());
         // A condition that lasted keeps the time it was first stored at since
         // it last ended.
@@ -1165,13 +1212,13 @@ private slots:
         QCOMPARE(online.count(), 1);
         QCOMPARE(m.devData().value("UPSModel").toString(), QStringLiteral("STANDBY 1500 VA DEV "));
         QVERIFY(alarm->alarmCodes().isEmpty());
-        QVERIFY(storedCodes().isEmpty());
+        QVERIFY(TestSupport::alarmRows().isEmpty());
 
         // Mains failure: listed, stored and mailed once.
         ups.status = "10000000";
         ups.poll(m, 8);
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::MainsFault});
-        QCOMPARE(storedCodes(), Codes{Alarm::MainsFault});
+        QCOMPARE(TestSupport::alarmRows(), Codes{Alarm::MainsFault});
         QCOMPARE(mails, QStringList{"Input voltage fault"});
         QCOMPARE(m.devData().value("mainsFault"), QVariant(1));
 
@@ -1181,7 +1228,7 @@ private slots:
         ups.poll(m, 4);
         QCOMPARE(m.upsData()->status, quint8(0x01));
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::MainsFault});
-        QCOMPARE(storedCodes(), Codes{Alarm::MainsFault});
+        QCOMPARE(TestSupport::alarmRows(), Codes{Alarm::MainsFault});
 
         // A fault, then everything returns.
         ups.status = "10000000";
@@ -1193,7 +1240,7 @@ private slots:
         ups.faultWords.clear();
         ups.poll(m, 4);
         QCOMPARE(alarm->alarmCodes(), (Codes{Alarm::MainsNormal, 0x10000 + 502}));
-        QCOMPARE(storedCodes(), (Codes{Alarm::MainsFault, 0x10002, Alarm::MainsNormal, 0x10000 + 502}));
+        QCOMPARE(TestSupport::alarmRows(), (Codes{Alarm::MainsFault, 0x10002, Alarm::MainsNormal, 0x10000 + 502}));
         QCOMPARE(mails, (QStringList{"Input voltage fault", "Input voltage low", "Input voltage returns to normal",
                                      "Returned from: Input voltage low"}));
         advance(11);

@@ -367,7 +367,7 @@ private slots:
         config.upsOffMinutes = 1;
         Rig rig(config);
         rig.service->setClock([] { return takeTime; });
-        emit rig.link.linkTaken(recordOf(rows));
+        rig.link.take(recordOf(rows));
         if (report >= 0)
             rig.link.report(quint8(report));
         QList<int> upsOffAt;

@@ -5,11 +5,14 @@
 #include "common/x11testwindows.h"
 #include "common/xvfbserver.h"
 #include "recordedruns.h"
+#include "alarm/alarm.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
 #include "driver/megatec/megatec.h"
 #include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
+
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -63,6 +66,7 @@ private slots:
         settings->setSettings(Settings::ShutdownExecFile, script);
         settings->setSettings(Settings::ShutdownOsOff, true);
 
+        Alarm::instance()->setMailSink([this](const QString &text) { m_mails << text; });
         m_service = ServiceShutdown::instance();
         m_started.reset(new QSignalSpy(m_service, &ServiceShutdown::shutdownStarted));
         m_left.reset(new QSignalSpy(m_service, &ServiceShutdown::shutdownTimeChanged));
@@ -74,6 +78,8 @@ private slots:
         m_started->clear();
         m_left->clear();
         QFile::remove(m_marker);
+        m_mails.clear();
+        QSqlQuery(QStringLiteral("delete from alarm"));
     }
 
     void lowCapacityMainsFailureEndsInTenSeconds()
@@ -82,6 +88,9 @@ private slots:
         QVERIFY(m_ups.set({{"status", MainsFailed}, {"bp", 200}}));
         QTRY_COMPARE_WITH_TIMEOUT(m_started->count(), 1, 5000);
         QCOMPARE(m_started->at(0).at(0).toInt(), 300);
+        // The same status reply has stored and mailed the alarm.
+        QCOMPARE(TestSupport::alarmRows(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(m_mails, QStringList{"Input voltage fault"});
         QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->upsData()->battCapacity < 30, 5000);
         QVERIFY(m_ups.clearLog());
 
@@ -181,6 +190,7 @@ private:
     std::unique_ptr<QSignalSpy> m_started;
     std::unique_ptr<QSignalSpy> m_left;
     QString m_marker;
+    QStringList m_mails;
 };
 
 TOLVANE_TEST_MAIN(TestShutdownFlow)

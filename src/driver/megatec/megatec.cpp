@@ -91,34 +91,55 @@ void copyText(char (&field)[N], const QByteArray &line, int from, int count)
     std::memcpy(field, line.constData() + from, size_t(n));
 }
 
+// Replaces a text field with `text`, cut to what the field holds.
+template<size_t N>
+void storeText(char (&field)[N], const QByteArray &text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min(N - 1, size_t(text.size())));
+}
+
 template<size_t N>
 QString textOf(const char (&field)[N])
 {
     return QString::fromUtf8(field, int(strnlen(field, N)));
 }
 
-// Alarm calls of one status bit: the code raised while the bit is set and
-// the one raised once it clears; a set bit is either an alarm or an event.
-struct StatusCodes
+// What one status bit means: the key that shows it in the live data map, the
+// alarm calls (the code raised while it is set, the one raised once it
+// clears; a set bit is either an alarm or an event) and the flag of the power
+// state it makes, if any.
+struct StatusBitMeaning
 {
+    quint8 mask;
+    const char *dataKey;
     int setCode;
     int clearCode;
     bool setIsAlarm;
+    bool PowerState::*power;
 };
 
-// By bit. Bit 2 reads as boost/buck on a standby UPS (bit 4 set) and as
-// bypass on an on-line UPS; bit 4 raises nothing.
-const StatusCodes statusCodes[8] = {
-    {Alarm::MainsFault, Alarm::MainsNormal, true},
-    {Alarm::BattVolLow, Alarm::BattVolNormal, true},
-    {Alarm::BypassSupply, Alarm::RecSupply, false},
-    {Alarm::UPSFault, Alarm::UPSNormal, true},
-    {-1, -1, false},
-    {Alarm::SelfTest, Alarm::SelfTestFinished, false},
-    {Alarm::InPowerOff, Alarm::NotInPowerOff, false},
-    {Alarm::BuzzerOn, Alarm::BuzzerOff, false},
+// The status bits, bit 0 first. Bit 2 reads as boost/buck on a standby UPS
+// (bit 4 set) and as bypass on an on-line UPS; bit 4 raises nothing.
+const StatusBitMeaning statusBits[8] = {
+    {Megatec::StatusMainsFault, "mainsFault", Alarm::MainsFault, Alarm::MainsNormal, true, &PowerState::mainsFailed},
+    {Megatec::StatusBattLow, "battLowVol", Alarm::BattVolLow, Alarm::BattVolNormal, true, &PowerState::battLow},
+    {Megatec::StatusBypass, "bypassStart", Alarm::BypassSupply, Alarm::RecSupply, false, nullptr},
+    {Megatec::StatusUPSFault, "UPSFault", Alarm::UPSFault, Alarm::UPSNormal, true, nullptr},
+    {Megatec::StatusStandby, "workState", -1, -1, false, nullptr},
+    {Megatec::StatusSelfTest, "selfTest", Alarm::SelfTest, Alarm::SelfTestFinished, false, nullptr},
+    {Megatec::StatusShutdown, "powerOff", Alarm::InPowerOff, Alarm::NotInPowerOff, false,
+     &PowerState::outputSwitchingOff},
+    {Megatec::StatusBeeper, "buzzer", Alarm::BuzzerOn, Alarm::BuzzerOff, false, nullptr},
 };
-const StatusCodes boostOrBuckCodes = {Alarm::BoostOrBuck, Alarm::BoostOrBuckReturn, false};
+const StatusBitMeaning boostOrBuck = {Megatec::StatusBypass, "bypassStart", Alarm::BoostOrBuck,
+                                      Alarm::BoostOrBuckReturn, false, nullptr};
+
+// The meaning of the status bit `bit` in the status byte `status`.
+const StatusBitMeaning &meaningOf(int bit, quint8 status)
+{
+    return (bit == 2 && (status & Megatec::StatusStandby)) ? boostOrBuck : statusBits[bit];
+}
 
 } // namespace
 
@@ -280,7 +301,7 @@ void Megatec::setShutdown(bool shutdown, int time)
         return;
     // The mains state last read: a lost link zeroes UpsData, but an output
     // that is switched off while the mains is down must come back with it.
-    const bool mainsFailed = d->lastStatus & StatusMainsFault;
+    const bool mainsFailed = powerStateOf(d->lastStatus).mainsFailed;
     if (time == 0) {
         d->prepend(CmdCloseOutput, mainsFailed ? QByteArrayLiteral("S.2\r") : QByteArrayLiteral("S.2R9999\r"));
         return;
@@ -333,6 +354,10 @@ int Megatec::dropUserCommands()
 }
 
 // ---------------------------------------------------------------- replies
+//
+// A reply line is read into values here; what the values do (the state, the
+// alarms, the self-test log, the live map, the signals) is the readings'
+// business below, which the USB transport uses as well.
 
 bool Megatec::recvData(const QByteArray &data)
 {
@@ -377,33 +402,19 @@ bool MegatecPrivate::parseStatus(const QByteArray &line)
         return false;
     }
 
-    upsData.inputVol = toFloatField(fields.at(0));
-    upsData.inputFaultVol = toFloatField(fields.at(1));
-    upsData.outputVol = toFloatField(fields.at(2));
-    upsData.load = toUShortField(fields.at(3));
-    upsData.inputFreq = toFloatField(fields.at(4));
-    upsData.battVol = toFloatField(fields.at(5));
-    upsData.temperature = toFloatField(fields.at(6));
-
-    quint8 status = 0;
+    StatusReport report;
+    report.inputVol = toFloatField(fields.at(0));
+    report.inputFaultVol = toFloatField(fields.at(1));
+    report.outputVol = toFloatField(fields.at(2));
+    report.load = toUShortField(fields.at(3));
+    report.inputFreq = toFloatField(fields.at(4));
+    report.battVol = toFloatField(fields.at(5));
+    report.temperature = toFloatField(fields.at(6));
     for (int i = 0; i < 8; ++i) {
         if (bits.at(i) == QLatin1Char('1'))
-            status |= quint8(1u << i);
+            report.status |= quint8(1u << i);
     }
-    q->updateStatus(status);
-
-    if (!bpSeen)
-        estimateBattery();
-    bpSeen = false;
-
-    q->updateData();
-
-    if (!online) {
-        online = true;
-        setDevOnline(true);
-        emit q->onlineChanged(true);
-    }
-    emit q->dataChanged();
+    q->takeStatus(report);
     return true;
 }
 
@@ -425,12 +436,13 @@ bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 4)
         return false;
-    upsData.ratingOutputVol = toFloatField(fields.at(0));
-    upsData.ratingCurrent = toUShortField(fields.at(1));
-    upsData.ratingBattVol = toFloatField(fields.at(2));
-    upsData.ratingFreq = toFloatField(fields.at(3));
+    UpsRatings ratings;
+    ratings.outputVol = toFloatField(fields.at(0));
+    ratings.current = toUShortField(fields.at(1));
+    ratings.battVol = toFloatField(fields.at(2));
+    ratings.freq = toFloatField(fields.at(3));
+    q->takeRatings(ratings);
     ratingKnown = true;
-    refreshRatings();
     return true;
 }
 
@@ -481,6 +493,61 @@ UpsData *Megatec::upsData()
     return &d->upsData;
 }
 
+// ---------------------------------------------------------------- readings
+
+void Megatec::takeStatus(const StatusReport &report)
+{
+    UpsData &u = d->upsData;
+    u.inputVol = report.inputVol;
+    u.inputFaultVol = report.inputFaultVol;
+    u.outputVol = report.outputVol;
+    u.load = report.load;
+    u.inputFreq = report.inputFreq;
+    u.battVol = report.battVol;
+    u.temperature = report.temperature;
+    if (report.hasBattery) {
+        u.battCapacity = report.battCapacity;
+        u.battRemainTime = report.battRemainTime;
+    }
+    updateStatus(report.status);
+    // The estimate reads the UPS type from the status just stored.
+    if (!report.hasBattery && !d->bpSeen)
+        d->estimateBattery();
+    d->bpSeen = false;
+    updateData();
+    setOnline(true);
+    emit dataChanged();
+}
+
+void Megatec::takeRatings(const UpsRatings &ratings)
+{
+    d->upsData.ratingOutputVol = ratings.outputVol;
+    d->upsData.ratingCurrent = ratings.current;
+    d->upsData.ratingBattVol = ratings.battVol;
+    d->upsData.ratingFreq = ratings.freq;
+    d->refreshRatings();
+}
+
+void Megatec::takeIdentity(Identity field, const QByteArray &text)
+{
+    UpsData &u = d->upsData;
+    switch (field) {
+    case IdentitySerialNumber:
+        storeText(u.sn, text);
+        break;
+    case IdentityCompany:
+        storeText(u.compName, text);
+        break;
+    case IdentityModel:
+        storeText(u.model, text);
+        break;
+    case IdentityVersion:
+        storeText(u.version, text);
+        break;
+    }
+    d->refreshIdentity();
+}
+
 // ---------------------------------------------------------------- status and faults
 
 void Megatec::updateStatus(quint8 status)
@@ -495,8 +562,8 @@ void Megatec::updateStatus(quint8 status)
         return;
     Alarm *alarm = Alarm::instance();
     for (int bit = 0; bit < 8; ++bit) {
-        const quint8 mask = quint8(1u << bit);
-        const StatusCodes &codes = (bit == 2 && (status & StatusStandby)) ? boostOrBuckCodes : statusCodes[bit];
+        const StatusBitMeaning &codes = meaningOf(bit, status);
+        const quint8 mask = codes.mask;
         if (codes.setCode < 0)
             continue;
         const bool set = status & mask;
@@ -581,22 +648,45 @@ void MegatecPrivate::estimateBattery()
     upsData.battRemainTime = quint16(x * 1.2f);
 }
 
-void Megatec::resume(const AlarmRecord &record)
+quint8 Megatec::recordedStatus(const AlarmRecord &record)
 {
-    // Each status bit as its latest stored code says; bit 2 has two pairs
-    // of codes, by the type of the UPS.
+    // Bit 2 has two pairs of codes, by the type of the UPS.
     quint8 status = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        const StatusCodes &codes = statusCodes[bit];
+    for (const StatusBitMeaning &codes : statusBits) {
         if (codes.setCode < 0)
             continue;
-        const int latest = bit == 2 ? record.latest({codes.setCode, codes.clearCode, boostOrBuckCodes.setCode,
-                                                     boostOrBuckCodes.clearCode})
+        const bool twoPairs = codes.mask == StatusBypass;
+        const int latest = twoPairs ? record.latest({codes.setCode, codes.clearCode, boostOrBuck.setCode,
+                                                     boostOrBuck.clearCode})
                                     : record.latest({codes.setCode, codes.clearCode});
-        if (latest == codes.setCode || (bit == 2 && latest == boostOrBuckCodes.setCode))
-            status |= quint8(1u << bit);
+        if (latest == codes.setCode || (twoPairs && latest == boostOrBuck.setCode))
+            status |= codes.mask;
     }
-    d->lastStatus = status;
+    return status;
+}
+
+PowerState Megatec::powerStateOf(quint8 status)
+{
+    PowerState state;
+    for (const StatusBitMeaning &meaning : statusBits) {
+        if (meaning.power)
+            state.*meaning.power = status & meaning.mask;
+    }
+    return state;
+}
+
+PowerState Megatec::powerState() const
+{
+    PowerState state = powerStateOf(d->lastStatus);
+    state.online = d->online;
+    state.battCapacity = d->upsData.battCapacity;
+    return state;
+}
+
+void Megatec::resume(const AlarmRecord &record)
+{
+    // Each status bit as its latest stored code says.
+    d->lastStatus = recordedStatus(record);
     d->statusAfterReset = true;
 
     // The raised faults of the group stored last.
@@ -705,10 +795,8 @@ void MegatecPrivate::refreshValues()
     m.insert(QStringLiteral("inputVolList"), inputVolList);
     m.insert(QStringLiteral("outputVolList"), outputVolList);
 
-    static const char *const bitKeys[8] = {"mainsFault", "battLowVol", "bypassStart", "UPSFault",
-                                           "workState",  "selfTest",   "powerOff",    "buzzer"};
-    for (int bit = 0; bit < 8; ++bit)
-        m.insert(QLatin1String(bitKeys[bit]), int((u.status >> bit) & 1));
+    for (const StatusBitMeaning &meaning : statusBits)
+        m.insert(QLatin1String(meaning.dataKey), int((u.status & meaning.mask) != 0));
 }
 
 void MegatecPrivate::refreshRatings()

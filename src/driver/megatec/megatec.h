@@ -10,7 +10,8 @@
 #include <functional>
 
 // Measured values, status byte, identity and ratings of the UPS. Written by
-// the serial reply parser and by the USB report parser; zeroed by the reset.
+// the driver alone, from the serial replies and from the readings the USB
+// transport hands it (Megatec::takeStatus ...); zeroed by the reset.
 // The text fields hold the UPS's raw bytes and always end in a zero byte.
 struct UpsData
 {
@@ -33,6 +34,48 @@ struct UpsData
     quint16 ratingCurrent;   // A
     float ratingBattVol;     // V
     float ratingFreq;        // Hz
+};
+
+// One status report of the UPS: the serial status reply (Q1) or the USB
+// status report, read into values (Megatec::takeStatus).
+struct StatusReport
+{
+    float inputVol = 0;      // V
+    float inputFaultVol = 0; // V
+    float outputVol = 0;     // V
+    quint16 load = 0;        // % of rated load
+    float inputFreq = 0;     // Hz
+    float battVol = 0;       // V
+    float temperature = 0;   // degrees Celsius
+    quint8 status = 0;       // status bits, see Megatec::StatusBit
+    // The USB adapter reports the battery itself; for the serial reply the
+    // driver estimates it, unless a BP reply came since the last status.
+    bool hasBattery = false;
+    float battCapacity = 0;     // %
+    quint16 battRemainTime = 0; // minutes
+};
+
+// The ratings of the UPS (the F reply or the USB rating report).
+struct UpsRatings
+{
+    float outputVol = 0; // V
+    quint16 current = 0; // A
+    float battVol = 0;   // V
+    float freq = 0;      // Hz
+};
+
+// What the UPS says of its power: the one reading of the status bits that
+// the shutdown countdown goes by (Megatec::powerState). The alarm list is
+// raised from the same table of status bits (megatec.cpp).
+struct PowerState
+{
+    // The UPS answers; false: the link is lost, or was never up.
+    bool online = false;
+    bool mainsFailed = false;
+    bool battLow = false;
+    // The UPS is switching its output off (a UPS-off command runs).
+    bool outputSwitchingOff = false;
+    float battCapacity = 0; // %
 };
 
 class AlarmRecord;
@@ -76,6 +119,14 @@ public:
         StatusBeeper = 0x80,
     };
 
+    // The identity strings of UpsData.
+    enum Identity {
+        IdentitySerialNumber,
+        IdentityCompany,
+        IdentityModel,
+        IdentityVersion,
+    };
+
     static constexpr int FaultWordCount = 13;
 
     explicit Megatec(QObject *parent = nullptr);
@@ -98,11 +149,28 @@ public:
     bool recvData(const QByteArray &data);
     UpsData *upsData();
 
+    // Readings of either transport. A status report becomes the measured
+    // values, the status bits with their alarms and self-test log, the live
+    // values; it brings the link online and emits dataChanged(). Ratings and
+    // identity strings are stored and shown.
+    void takeStatus(const StatusReport &report);
+    void takeRatings(const UpsRatings &ratings);
+    // `text` is cut to what the field holds, and the field ends after it.
+    void takeIdentity(Identity field, const QByteArray &text);
+
     // Status and fault tracking (also called by the USB side).
     void updateStatus(quint8 status);
     void updateFaultBits(int group, const quint16 words[FaultWordCount]);
     bool isOnline() const;
     void setOnline(bool online);
+    // The power state: the online flag, the battery capacity, and the
+    // status bits last read (kept through a lost link).
+    PowerState powerState() const;
+    // The flags that a status byte reports (not online, no capacity).
+    static PowerState powerStateOf(quint8 status);
+    // The status byte that the alarm record holds: each bit as its latest
+    // stored code says.
+    static quint8 recordedStatus(const AlarmRecord &record);
     void reset();
     // The program takes the link: the status bits and the fault bitmap that
     // the first reports are compared with become those the alarm record
