@@ -1,8 +1,6 @@
-#include "alarm/alarm.h"
 #include "app/programicon.h"
 #include "app/quickbackend.h"
 #include "crashdump/crashdump.h"
-#include "database/database.h"
 #include "devcomm/devcomm.h"
 #include "log/logcategories.h"
 #include "log/messagelog.h"
@@ -11,9 +9,9 @@
 #include "serviceemail/serviceemail.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/servicescheduletask.h"
-#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
 #include "singleinstance/singleapplication.h"
+#include "startup/startup.h"
 #include "translator/translator.h"
 
 #include <QDir>
@@ -25,10 +23,10 @@
 #include <QQuickView>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
-const char kAppName[] = "Tolvane Pro 2";
-const char kAppVersion[] = "v1.0.17";
 const int kMessageTimeoutMs = 5000;
 
 // The data folders below the data root. They are made with their parents: on
@@ -95,12 +93,9 @@ void bringToFront(QQuickView &view)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setApplicationName(QString::fromUtf8(kAppName));
-    QCoreApplication::setApplicationVersion(QString::fromUtf8(kAppVersion));
+    QCoreApplication::setApplicationName(QString::fromUtf8(Startup::ProgramName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(Startup::ProgramVersion));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-#ifdef Q_OS_WIN
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-#endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // At the end of a session Qt would otherwise ask every window to close
     // and, as the window refuses, cancel the logout; the session manager's
@@ -122,16 +117,10 @@ int main(int argc, char *argv[])
     installMessageHandler();
     QLocale::setDefault(QLocale::c());
 
-    Settings::instance()->init();
-    Database::instance()->init();
-    // Every alarm that enters the list goes to the mail service.
-    Alarm::instance()->setMailSink([](const QString &text) { ServiceEMail::instance()->sendAlarmEMail(text); });
-
     // Destroyed in the reverse order: the view (with its engine), then the
     // scheduler, then the application object.
-    ServiceScheduleTask scheduler;
-    scheduler.start();
-    ServiceShutdown::instance()->start();
+    std::optional<ServiceScheduleTask> scheduler;
+    Startup::startCore([&scheduler] { return &scheduler.emplace(); });
 
     // Before the first Qt Quick window: its renderer is fixed from then on.
     QuickBackend::apply();
@@ -142,10 +131,10 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     QQmlContext *context = view.rootContext();
-    context->setContextProperty(QStringLiteral("appVersion"), QString::fromUtf8(kAppVersion));
-    context->setContextProperty(QStringLiteral("appName"), QString::fromUtf8(kAppName));
+    context->setContextProperty(QStringLiteral("appVersion"), QString::fromUtf8(Startup::ProgramVersion));
+    context->setContextProperty(QStringLiteral("appName"), QString::fromUtf8(Startup::ProgramName));
     context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
-    context->setContextProperty(QStringLiteral("listModelScheduleTask"), scheduler.model());
+    context->setContextProperty(QStringLiteral("listModelScheduleTask"), scheduler->model());
     context->setContextProperty(QStringLiteral("listModelEMailUser"), ServiceEMail::instance()->userModel());
     context->setContextProperty(QStringLiteral("window"), &view);
     context->setContextProperty(QStringLiteral("appDir"), QCoreApplication::applicationDirPath());
@@ -179,7 +168,8 @@ int main(int argc, char *argv[])
         view.raise();
         view.show();
     }
-    qCInfo(lcApp, "%s %s started, window %s", kAppName, kAppVersion, hidden ? "hidden" : "shown");
+    qCInfo(lcApp, "%s %s started, window %s", Startup::ProgramName, Startup::ProgramVersion,
+           hidden ? "hidden" : "shown");
 
     return app.exec();
 }

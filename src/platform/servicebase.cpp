@@ -299,7 +299,6 @@ ServiceBase::~ServiceBase()
 QString ServiceBase::serviceName() const { return d->name; }
 void ServiceBase::setServiceDescription(const QString &description) { d->description = description; }
 QString ServiceBase::serviceDescription() const { return d->description; }
-void ServiceBase::processCommand(int) {}
 QString ServiceBase::startProblem() { return QString(); }
 
 QString ServiceBase::unitFileName() const
@@ -404,12 +403,12 @@ int ServiceBase::exec()
         QLocalServer::removeServer(d->socketPath());  // left by a service that died
         if (!control.listen(d->socketPath()))
             qCWarning(lcPlatform, "no control socket: %s", qPrintable(control.errorString()));
-        QObject::connect(&control, &QLocalServer::newConnection, &app, [this, &control, &stopService] {
+        QObject::connect(&control, &QLocalServer::newConnection, &app, [&control, &stopService] {
             while (QLocalSocket *socket = control.nextPendingConnection()) {
                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                 // Every whole request that has come is answered at once; a
                 // malformed one is refused and ends the connection.
-                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, &stopService] {
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &stopService] {
                     QString request;
                     for (;;) {
                         switch (takeRequest(socket, &request)) {
@@ -428,12 +427,10 @@ int ServiceBase::exec()
                             stopService();
                             return;
                         }
+                        // A command code is acknowledged and does nothing.
                         bool ok = false;
-                        if (request.startsWith(QLatin1String("command "))) {
-                            const int code = request.mid(8).toInt(&ok);
-                            if (ok)
-                                processCommand(code);
-                        }
+                        if (request.startsWith(QLatin1String("command ")))
+                            request.mid(8).toInt(&ok);
                         socket->write(ok ? "1" : "0");
                         socket->flush();
                     }

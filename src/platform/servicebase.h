@@ -12,8 +12,9 @@ class ServiceBasePrivate;
 // service's own user can open. The socket and the lock that keeps a second
 // service of the same account from starting lie in one fixed folder per
 // account, whatever the environment of the invocation: /run/<unit name>, which
-// the unit makes for its account. start(), stop() and processCommand() run on
-// the main thread; SIGTERM and SIGINT are stop requests.
+// the unit makes for its account. A command code sent to the service is
+// acknowledged and does nothing. start() and stop() run on the main thread;
+// SIGTERM and SIGINT are stop requests.
 class ServiceBase
 {
 public:
@@ -38,7 +39,6 @@ public:
 protected:
     virtual void start() = 0;
     virtual void stop() = 0;
-    virtual void processCommand(int code);
     // Why the service may not run at all, asked before it takes its lock;
     // an empty text when it may. The service ends with that text.
     virtual QString startProblem();

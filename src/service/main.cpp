@@ -1,4 +1,5 @@
 #include "service/wendraservice.h"
+#include "startup/startup.h"
 
 #include <QByteArray>
 
@@ -8,7 +9,8 @@ int main(int argc, char *argv[])
     // extra wakeup for every event posted, for months on end.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    WendraService service(argc, argv, QStringLiteral("Tolvane Pro 2"));
-    service.setServiceDescription(QStringLiteral("Tolvane Pro 2"));
+    const QString name = QString::fromUtf8(Startup::ProgramName);
+    WendraService service(argc, argv, name);
+    service.setServiceDescription(name);
     return service.exec();
 }

@@ -4,9 +4,8 @@
 #include "log/logcategories.h"
 #include "platform/processlist.h"
 #include "servicescheduletask/servicescheduletask.h"
-#include "serviceemail/serviceemail.h"
 #include "serviceshutdown/serviceshutdown.h"
-#include "settings/settings.h"
+#include "startup/startup.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -84,10 +83,7 @@ void ServiceBackendPrivate::takeBack()
 {
     qCInfo(lcServiceBackend, "the desktop program has ended; the UPS link is taken back");
     // The desktop program may have saved settings and tasks meanwhile.
-    Settings::instance()->reload();
-    ServiceScheduleTask::instance()->start();
-    ServiceShutdown::instance()->onSettingsChanged();
-    ServiceEMail::instance()->onSettingsChanged();
+    Startup::reloadCore(*ServiceScheduleTask::instance());
     // Where the desktop program left the link, as the stored alarms say: no
     // alarm stored or mailed again, a running countdown goes on.
     DevComm::instance()->start();

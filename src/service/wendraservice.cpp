@@ -1,13 +1,11 @@
 #include "service/wendraservice.h"
 
-#include "alarm/alarm.h"
-#include "database/database.h"
 #include "platform/pathtrust.h"
 #include "service/servicebackend.h"
 #include "servicescheduletask/servicescheduletask.h"
 #include "serviceemail/serviceemail.h"
-#include "serviceshutdown/serviceshutdown.h"
 #include "settings/settings.h"
+#include "startup/startup.h"
 
 #include <QFileInfo>
 
@@ -22,20 +20,13 @@ void WendraService::start()
 {
     if (!m_startedBefore) {
         m_startedBefore = true;
-        Settings::instance()->init();
-        Database::instance()->init();
-        // Every alarm that enters the list goes to the mail service.
-        Alarm::instance()->setMailSink([](const QString &text) { ServiceEMail::instance()->sendAlarmEMail(text); });
-        ServiceScheduleTask::instance()->start();
-        ServiceShutdown::instance()->start();
+        Startup::startCore(&ServiceScheduleTask::instance);
+        // The mail service is made now and reads its settings; whether its
+        // daily-report check runs is decided here, once.
         ServiceEMail::instance();
-        ServiceBackend::instance()->start();
-        return;
+    } else {
+        Startup::reloadCore(*ServiceScheduleTask::instance());
     }
-    Settings::instance()->reload();
-    ServiceScheduleTask::instance()->start();
-    ServiceShutdown::instance()->onSettingsChanged();
-    ServiceEMail::instance()->onSettingsChanged();
     ServiceBackend::instance()->start();
 }
 

@@ -6,6 +6,7 @@
 #include "serviceemail/mailaddress.h"
 #include "serviceemail/smtpclient.h"
 #include "settings/settings.h"
+#include "settings/storesetting.h"
 
 #ifndef TOLVANE_SERVICE
 #include "models/listmodelemailuser.h"
@@ -780,21 +781,6 @@ void ServiceEMailPrivate::reportEnd(const QString &failure)
         emit q->emailFailed(failure);
 }
 
-namespace {
-
-// Stores value when it differs from field; returns whether it did.
-template <typename T>
-bool store(T &field, const T &value, Settings::SettingsType type)
-{
-    if (field == value)
-        return false;
-    field = value;
-    Settings::instance()->setSettings(type, QVariant::fromValue(value));
-    return true;
-}
-
-} // namespace
-
 void ServiceEMailPrivate::setDailyTimePart(int part, int value)
 {
     const QTime base = dailyTime.isValid() ? dailyTime : QTime(0, 0);
@@ -828,7 +814,7 @@ QString ServiceEMail::addressPattern() const { return MailAddress::pattern(); }
 
 void ServiceEMail::setEnable(bool enable)
 {
-    if (store(d->enable, enable, Settings::EMailEnable)) {
+    if (storeSetting(d->enable, enable, Settings::EMailEnable)) {
         d->updateTimer();
         d->mailSettingsChanged();
     }
@@ -836,7 +822,7 @@ void ServiceEMail::setEnable(bool enable)
 
 void ServiceEMail::setServerAddress(const QString &address)
 {
-    if (store(d->serverAddress, address, Settings::EMailServerAddress))
+    if (storeSetting(d->serverAddress, address, Settings::EMailServerAddress))
         d->mailSettingsChanged();
 }
 
@@ -846,50 +832,50 @@ void ServiceEMail::setServerPort(int port)
         qCWarning(lcServiceEMail, "%d is no server port; the port stays %d", port, d->serverPort);
         return;
     }
-    if (store(d->serverPort, port, Settings::EMailServerPort))
+    if (storeSetting(d->serverPort, port, Settings::EMailServerPort))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setSenderName(const QString &name)
 {
-    if (store(d->senderName, name, Settings::EMailSenderName))
+    if (storeSetting(d->senderName, name, Settings::EMailSenderName))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setSenderAddress(const QString &address)
 {
-    if (store(d->senderAddress, address, Settings::EMailSenderAddress))
+    if (storeSetting(d->senderAddress, address, Settings::EMailSenderAddress))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setEncrypt(int encrypt)
 {
-    if (store(d->encrypt, encrypt, Settings::EMailEncrypt))
+    if (storeSetting(d->encrypt, encrypt, Settings::EMailEncrypt))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthEnable(bool enable)
 {
-    if (store(d->authEnable, enable, Settings::EMailAuthEnable))
+    if (storeSetting(d->authEnable, enable, Settings::EMailAuthEnable))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthAccount(const QString &account)
 {
-    if (store(d->authAccount, account, Settings::EMailAuthName))
+    if (storeSetting(d->authAccount, account, Settings::EMailAuthName))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setAuthPassword(const QString &password)
 {
     // Not raw: the store enciphers the password.
-    if (store(d->authPassword, password, Settings::EMailAuthPassword))
+    if (storeSetting(d->authPassword, password, Settings::EMailAuthPassword))
         d->mailSettingsChanged();
 }
 
 void ServiceEMail::setDailyEnable(bool enable)
 {
-    if (store(d->dailyEnable, enable, Settings::EMailDailyEnable))
+    if (storeSetting(d->dailyEnable, enable, Settings::EMailDailyEnable))
         d->updateTimer();
 }
 

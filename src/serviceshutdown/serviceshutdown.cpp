@@ -9,6 +9,7 @@
 #include "serviceshutdown/shutdowntask.h"
 #include "serviceshutdown/windowrecord.h"
 #include "settings/settings.h"
+#include "settings/storesetting.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,20 +78,6 @@ public:
     // Whether a tick has anything to do: a countdown, a wait for the command
     // file, or the end of the command run to act on. The tick rests otherwise.
     bool tickHasWork() const { return countdown != 0 || execWait != 0 || execFinished; }
-
-#ifndef TOLVANE_SERVICE
-    // Stores a changed property value in its field and in the settings (the
-    // property setters, which the desktop program alone has).
-    template <typename T>
-    bool store(T &field, const T &value, Settings::SettingsType type)
-    {
-        if (field == value)
-            return false;
-        field = value;
-        settings->setSettings(type, value);
-        return true;
-    }
-#endif
 
     ServiceShutdown *q;
     BeatTimer timer{TickMs};
@@ -440,7 +427,7 @@ bool ServiceShutdown::wendraOffEnable() const
 
 void ServiceShutdown::setWendraOffEnable(bool enable)
 {
-    if (!d->store(d->wendraOffEnable, enable, Settings::ShutdownEnable) || enable)
+    if (!storeSetting(d->wendraOffEnable, enable, Settings::ShutdownEnable) || enable)
         return;
     d->lastFault = 0;
     d->disarm();
@@ -454,7 +441,7 @@ int ServiceShutdown::mainFaultOffTime() const
 
 void ServiceShutdown::setMainFaultOffTime(int minutes)
 {
-    d->store(d->mainFaultOffTime, minutes, Settings::ShutdownMainFaultTime);
+    storeSetting(d->mainFaultOffTime, minutes, Settings::ShutdownMainFaultTime);
 }
 
 int ServiceShutdown::battLowOffTime() const
@@ -464,7 +451,7 @@ int ServiceShutdown::battLowOffTime() const
 
 void ServiceShutdown::setBattLowOffTime(int minutes)
 {
-    d->store(d->battLowOffTime, minutes, Settings::ShutdownBattLowTime);
+    storeSetting(d->battLowOffTime, minutes, Settings::ShutdownBattLowTime);
 }
 
 int ServiceShutdown::mainFaultOffCap() const
@@ -474,7 +461,7 @@ int ServiceShutdown::mainFaultOffCap() const
 
 void ServiceShutdown::setMainFaultOffCap(int percent)
 {
-    d->store(d->mainFaultOffCap, percent, Settings::ShutdownMainFaultCap);
+    storeSetting(d->mainFaultOffCap, percent, Settings::ShutdownMainFaultCap);
 }
 
 int ServiceShutdown::shutdownMode() const
@@ -484,7 +471,7 @@ int ServiceShutdown::shutdownMode() const
 
 void ServiceShutdown::setShutdownMode(int mode)
 {
-    d->store(d->shutdownMode, mode, Settings::ShutdownMode);
+    storeSetting(d->shutdownMode, mode, Settings::ShutdownMode);
 }
 
 bool ServiceShutdown::autoSaveEnable() const
@@ -494,7 +481,7 @@ bool ServiceShutdown::autoSaveEnable() const
 
 void ServiceShutdown::setAutoSaveEnable(bool enable)
 {
-    d->store(d->autoSaveEnable, enable, Settings::ShutdownAutoSave);
+    storeSetting(d->autoSaveEnable, enable, Settings::ShutdownAutoSave);
 }
 
 bool ServiceShutdown::upsOffEnable() const
@@ -504,7 +491,7 @@ bool ServiceShutdown::upsOffEnable() const
 
 void ServiceShutdown::setUpsOffEnable(bool enable)
 {
-    d->store(d->upsOffEnable, enable, Settings::ShutdownUPSOff);
+    storeSetting(d->upsOffEnable, enable, Settings::ShutdownUPSOff);
 }
 
 int ServiceShutdown::upsOffTime() const
@@ -514,7 +501,7 @@ int ServiceShutdown::upsOffTime() const
 
 void ServiceShutdown::setUpsOffTime(int minutes)
 {
-    d->store(d->upsOffTime, minutes, Settings::ShutdownUPSOffTime);
+    storeSetting(d->upsOffTime, minutes, Settings::ShutdownUPSOffTime);
 }
 
 int ServiceShutdown::execEnable() const
@@ -524,7 +511,7 @@ int ServiceShutdown::execEnable() const
 
 void ServiceShutdown::setExecEnable(int enable)
 {
-    d->store(d->execEnable, enable != 0, Settings::ShutdownExec);
+    storeSetting(d->execEnable, enable != 0, Settings::ShutdownExec);
 }
 
 int ServiceShutdown::execTime() const
@@ -534,7 +521,7 @@ int ServiceShutdown::execTime() const
 
 void ServiceShutdown::setExecTime(int minutes)
 {
-    d->store(d->execTime, minutes, Settings::ShutdownExecTime);
+    storeSetting(d->execTime, minutes, Settings::ShutdownExecTime);
 }
 
 QString ServiceShutdown::execFile() const
@@ -544,7 +531,7 @@ QString ServiceShutdown::execFile() const
 
 void ServiceShutdown::setExecFile(const QString &file)
 {
-    d->store(d->execFile, file, Settings::ShutdownExecFile);
+    storeSetting(d->execFile, file, Settings::ShutdownExecFile);
 }
 
 bool ServiceShutdown::osOffEnable() const
@@ -554,7 +541,7 @@ bool ServiceShutdown::osOffEnable() const
 
 void ServiceShutdown::setOsOffEnable(bool enable)
 {
-    d->store(d->osOffEnable, enable, Settings::ShutdownOsOff);
+    storeSetting(d->osOffEnable, enable, Settings::ShutdownOsOff);
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
 #include "common/xvfbserver.h"
+#include "startup/startup.h"
 
 #include <QDir>
 #include <QProcess>
@@ -209,7 +210,9 @@ private slots:
         const QDate logDate = QDate::fromString(logs.first().chopped(4), QStringLiteral("yyyy-MM-dd"));
         QVERIFY2(logDate.isValid() && logDate.daysTo(QDate::currentDate()) <= 1, qPrintable(logs.first()));
         const QString log = home.logText();
-        QVERIFY(log.contains(QStringLiteral("] Information: App: Tolvane Pro 2 v1.0.17 started, window shown\r\n")));
+        // The version that the build's project() names.
+        QVERIFY(log.contains(QStringLiteral("] Information: App: Tolvane Pro 2 %1 started, window shown\r\n")
+                                 .arg(QLatin1String(Startup::ProgramVersion))));
         QVERIFY2(!log.contains(QStringLiteral("qrc:/qml/")), qPrintable(log));
 
         // The window of the interface is on the screen.

@@ -19,6 +19,7 @@
 #include "serviceemail/serviceemail.h"
 #include "servicescheduletask/listmodelscheduletask.h"
 #include "servicescheduletask/servicescheduletask.h"
+#include "startup/startup.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -57,7 +58,7 @@ inline void countWarnings(QQmlEngine *engine)
 inline void setProgramContext(QQmlEngine *engine, ServiceScheduleTask *scheduler, const QString &appDir)
 {
     QQmlContext *context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("appVersion"), QStringLiteral("v1.0.17"));
+    context->setContextProperty(QStringLiteral("appVersion"), QString::fromUtf8(Startup::ProgramVersion));
     context->setContextProperty(QStringLiteral("appName"), QStringLiteral("Tolvane Pro 2"));
     context->setContextProperty(QStringLiteral("appIcon"), QStringLiteral("Tolvine.ico"));
     context->setContextProperty(QStringLiteral("listModelScheduleTask"), scheduler->model());

@@ -77,7 +77,7 @@ Item {
             DevComm.saveCycle = 45
             var page = createPage()
             compare(page.textVerTitle.text, "Tolvane Pro 2 version:")
-            compare(page.textVerWendra.text, "v1.0.17")
+            compare(page.textVerWendra.text, appVersion)
             compare(page.comboBoxCommType.currentIndex, DevComm.USB)
             compare(page.comboBoxPort.enabled, false)
             compare(page.comboBoxPort.model, DevComm.comPort)
