@@ -55,15 +55,10 @@ class PrivateMounts:
 
 class Damage(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         self.root = ServiceRoot(PROGRAM)
-        self.cleanups.append(self.root.remove)
+        self.addCleanup(self.root.remove)
         self.ups = Ups(self.root.dir)
-        self.cleanups.append(self.ups.stop)
-
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
+        self.addCleanup(self.ups.stop)
 
     def polls(self, seconds=8.0):
         """The service holds the UPS's port and goes on polling it."""
@@ -80,7 +75,7 @@ class Damage(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("needs root: mounts in a mount namespace of its own")
         mounts = PrivateMounts(commands)
-        self.cleanups.append(mounts.end)
+        self.addCleanup(mounts.end)
         if not mounts.ready:
             self.skipTest("no mount namespace can be made here")
         self.root.launcher = mounts.launcher
@@ -117,7 +112,7 @@ class Damage(unittest.TestCase):
         data = os.path.join(self.root.dir, "data")
         mounts = self.private_mounts("mount -t tmpfs -o size=1m,mode=0700 tmpfs %s && mkdir %s/self_test" % (data, data))
         logind = LogindBus(self.root.dir)
-        self.cleanups.append(logind.stop)
+        self.addCleanup(logind.stop)
         self.root.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = logind.address
         self.root.query = lambda sql, args=(): mounts.query(self.root.db, sql, args)
         record = mounts.path(os.path.join(data, "shutdown.log"))

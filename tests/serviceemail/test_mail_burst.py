@@ -22,17 +22,12 @@ PHASES = [(1, 0xFFFF, 106), (1, 0, 106), (2, 0xFFFF, 81), (2, 0, 81)]
 
 class MailBurst(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         self.root = ServiceRoot(PROGRAM)
-        self.cleanups.append(self.root.remove)
+        self.addCleanup(self.root.remove)
         self.ups = Ups(self.root.dir)
-        self.cleanups.append(self.ups.stop)
+        self.addCleanup(self.ups.stop)
         self.smtp = SmtpServer("--greet-delay", "0.3")
-        self.cleanups.append(self.smtp.stop)
-
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
+        self.addCleanup(self.smtp.stop)
 
     def diagnosis(self):
         return "service output:\n%s\nalarm rows: %d, mails: %d, sessions: %d" % (
