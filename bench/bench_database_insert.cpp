@@ -6,7 +6,7 @@
 // median insert at the large size takes at most twice as long as at the
 // small one.
 //
-//   bench_database_insert [--small N] [--large N] [--inserts N] [--earlier] [--report-only]
+//   bench_database_insert [--small N] [--large N] [--inserts N] [--earlier]
 //
 // --earlier measures the trigger that earlier builds made (it counted the
 // table before every insert and compared dates), for comparison.
@@ -116,7 +116,6 @@ int main(int argc, char *argv[])
     int large = 1000100;
     int inserts = 300;
     bool earlier = false;
-    bool reportOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -128,8 +127,6 @@ int main(int argc, char *argv[])
             inserts = qMax(1, args.at(++i).toInt());
         else if (arg == QLatin1String("--earlier"))
             earlier = true;
-        else if (arg == QLatin1String("--report-only"))
-            reportOnly = true;
     }
 
     TestSupport::openDataRoot();
@@ -148,5 +145,5 @@ int main(int argc, char *argv[])
     const double ratio = costs[1].medianMs / costs[0].medianMs;
     std::printf("median at %d rows / median at %d rows: %.2f (target at most %.1f)\n", large, small, ratio,
                 kMaxRatio);
-    return Bench::verdict(ratio <= kMaxRatio, reportOnly);
+    return Bench::verdict(ratio <= kMaxRatio);
 }

@@ -7,7 +7,14 @@
 // near 0.3 %), so they are reported beside it. Also prints what one full
 // enumeration and one unchanged scan cost, for comparison.
 //
-//   bench_portscan [--seconds N] [--report-only]
+// Before that, the scan slot runs back to back while no port comes or goes:
+// each call must cost at most a tenth of the CPU time of one full enumeration
+// (it costs thousands of times less; a scan that enumerates on every tick
+// costs as much). Both are CPU times of this process measured one after the
+// other, so a loaded machine moves them alike. --short makes only this check,
+// in a few seconds (the run that ctest makes).
+//
+//   bench_portscan [--seconds N] [--short]
 
 #include "benchsupport.h"
 #include "common/testsupport.h"
@@ -34,6 +41,8 @@ double wallSeconds()
 }
 
 constexpr double TargetPercent = 0.3;
+// At most this share of a full enumeration per scan in which nothing changed.
+constexpr double UnchangedShareMax = 0.1;
 
 } // namespace
 
@@ -43,13 +52,13 @@ int main(int argc, char *argv[])
     QCoreApplication &app = bench.app;
 
     int seconds = 60;
-    bool reportOnly = false;
+    bool shortRun = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = qMax(1, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--report-only"))
-            reportOnly = true;
+        else if (args.at(i) == QLatin1String("--short"))
+            shortRun = true;
     }
 
     // One full enumeration, as a plain scan would do every 250 ms.
@@ -76,15 +85,30 @@ int main(int argc, char *argv[])
     std::printf("unchanged scan:      %.1f us CPU per call (every 250 ms: %.4f %% of a core)\n", unchangedUs,
                 unchangedUs * 4 / 1e4);
 
-    // The scan as the desktop link runs it: DevComm's scan slot every 250 ms,
-    // on a serial link with no port chosen. Slices of 5 s alternate between
-    // the scan and the same timer doing nothing, so both see the same load.
+    // DevComm's scan slot on a serial link with no port chosen, back to back
+    // once the port list has settled.
     TestSupport::createDataFolders();
     Settings::instance()->init();
     Database::instance()->init();
     Settings::instance()->setSettings(Settings::UpsCommType, DevComm::COM);
     Settings::instance()->setSettings(Settings::UpsComPort, QString());
     DevComm *dev = DevComm::instance();
+    for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
+        dev->onTimerCOMTimeout();
+    start = Bench::cpuSeconds();
+    for (int i = 0; i < unchanged; ++i)
+        dev->onTimerCOMTimeout();
+    const double slotUs = (Bench::cpuSeconds() - start) * 1e6 / unchanged;
+    const double slotShare = slotUs / (enumerationMs * 1000.0);
+    const bool slotRests = slotShare <= UnchangedShareMax;
+    std::printf("scan slot, unchanged: %.1f us CPU per call = %.5f of a full enumeration (at most %.1f)\n", slotUs,
+                slotShare, UnchangedShareMax);
+    if (shortRun)
+        return Bench::verdict(slotRests);
+
+    // The scan as the desktop link runs it: the slot every 250 ms. Slices of
+    // 5 s alternate between the scan and the same timer doing nothing, so
+    // both see the same load.
 
     bool scanning = true;
     bool measuring = false;
@@ -133,5 +157,5 @@ int main(int argc, char *argv[])
     std::printf("empty timer:         %.2f ms CPU in %.1f s = %.4f %% of a core (the wake-ups alone)\n",
                 cpu[0] * 1000, wall[0], barePercent);
     std::printf("the scan's own cost: %.4f %% of a core (target %.1f %%)\n", ownPercent, TargetPercent);
-    return Bench::verdict(ownPercent <= TargetPercent, reportOnly);
+    return Bench::verdict(slotRests && ownPercent <= TargetPercent);
 }

@@ -39,12 +39,9 @@ inline double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// The exit code of a bench: 0 when its target was met or only a report was
-// asked for, 1 when it was missed.
-inline int verdict(bool met, bool reportOnly)
+// The exit code of a bench: 0 when its target was met, 1 when it was missed.
+inline int verdict(bool met)
 {
-    if (reportOnly)
-        return 0;
     std::printf(met ? "passed\n" : "FAILED: above the target\n");
     return met ? 0 : 1;
 }

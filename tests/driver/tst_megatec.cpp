@@ -1,6 +1,7 @@
 #include "alarm/alarm.h"
 #include "alarm/alarmrecord.h"
 #include "common/dataroot.h"
+#include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "database/database.h"
 #include "driver/megatec/megatec.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -15,6 +17,29 @@
 #include <cstring>
 
 namespace {
+
+// Built for both programs, which differ only in what is chosen here: the
+// desktop program's pages show the driver's live data map and the alarm list
+// with the times of its entries, and its daily log keeps debug lines unless
+// told otherwise; the service program has no pages and writes debug lines
+// only when asked.
+#ifdef TOLVANE_SERVICE
+constexpr bool kPages = false;
+constexpr bool kDebugLines = false;
+QVariantMap liveData(const Megatec &) { return {}; }
+QVariantList shownAlarms() { return {}; }
+#else
+constexpr bool kPages = true;
+constexpr bool kDebugLines = true;
+QVariantMap liveData(const Megatec &m) { return m.devData(); }
+QVariantList shownAlarms() { return Alarm::instance()->allAlarm(); }
+#endif
+
+// An empty alarm list, as at a first start.
+void clearAlarms()
+{
+    Alarm::instance()->resume(AlarmRecord());
+}
 
 using Codes = QList<int>;
 
@@ -154,7 +179,7 @@ private slots:
     void init()
     {
         now = QDateTime(QDate(2023, 5, 2), QTime(14, 3, 7));
-        Alarm::instance()->clearAlarm();
+        clearAlarms();
         TestSupport::clearTables();
         mails.clear();
         QDir(TestSupport::dataRoot() + "/data/self_test").removeRecursively();
@@ -413,12 +438,14 @@ private slots:
         QCOMPARE(QByteArray(u->compName), QByteArray("ACME POWER LTD."));
         QCOMPARE(QByteArray(u->model), QByteArray("LINE-1000 "));
         QCOMPARE(QByteArray(u->version), QByteArray("FW-01.02.3"));
-        QCOMPARE(m.devData().value("compName").toString(), QStringLiteral("ACME POWER LTD."));
+        if (kPages)
+            QCOMPARE(liveData(m).value("compName").toString(), QStringLiteral("ACME POWER LTD."));
         QVERIFY(answer(m, Megatec::CmdBrenkNqu, nquLine));
         QCOMPARE(QByteArray(u->sn), QByteArray("SN-0000000000000001 X"));
         QCOMPARE(QByteArray(u->model), QByteArray("STANDBY 1500 VA DEV "));
         QCOMPARE(QByteArray(u->compName), QByteArray("MAKERCORP  LTD."));
-        QCOMPARE(m.devData().value("sn").toString(), QString()); // identity keys follow the next I reply
+        if (kPages)
+            QCOMPARE(liveData(m).value("sn").toString(), QString()); // identity keys follow the next I reply
 
         // NQU first: the I reply that follows in the same cycle sets only
         // the version.
@@ -429,10 +456,12 @@ private slots:
         QCOMPARE(QByteArray(u->compName), QByteArray("MAKERCORP "));
         QCOMPARE(QByteArray(u->model), QByteArray("STANDBY 1500 VA DEV "));
         QCOMPARE(QByteArray(u->version), QByteArray("FW-09.09.9"));
-        QCOMPARE(n.devData().value("sn").toString(), QStringLiteral("SN-0000000000000001 X"));
-        QCOMPARE(n.devData().value("compName").toString(), QStringLiteral("MAKERCORP "));
-        QCOMPARE(n.devData().value("UPSModel").toString(), QStringLiteral("STANDBY 1500 VA DEV "));
-        QCOMPARE(n.devData().value("version").toString(), QStringLiteral("FW-09.09.9"));
+        if (kPages) {
+            QCOMPARE(liveData(n).value("sn").toString(), QStringLiteral("SN-0000000000000001 X"));
+            QCOMPARE(liveData(n).value("compName").toString(), QStringLiteral("MAKERCORP "));
+            QCOMPARE(liveData(n).value("UPSModel").toString(), QStringLiteral("STANDBY 1500 VA DEV "));
+            QCOMPARE(liveData(n).value("version").toString(), QStringLiteral("FW-09.09.9"));
+        }
     }
 
     // Fields that do not convert read as 0; the line is still taken.
@@ -492,14 +521,14 @@ private slots:
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1("10000000", "2.10", "040")));
         QCOMPARE(Alarm::instance()->alarmCodes(), Codes{Alarm::MainsFault});
         const QByteArray before = snapshot(m);
-        const QVariantMap map = m.devData();
+        const QVariantMap map = liveData(m);
         const QList<int> rows = TestSupport::alarmRows();
         QSignalSpy data(&m, &Megatec::dataChanged);
         select(m, Megatec::CmdQueryBase);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("garbled status"));
         QVERIFY(!m.recvData(q1(status, "2.00", "000")));
         QCOMPARE(snapshot(m), before);
-        QCOMPARE(m.devData(), map);
+        QCOMPARE(liveData(m), map);
         QCOMPARE(data.count(), 0);
         QCOMPARE(Alarm::instance()->alarmCodes(), Codes{Alarm::MainsFault});
         QCOMPARE(TestSupport::alarmRows(), rows);
@@ -634,7 +663,7 @@ private slots:
         Megatec m;
         makeClocked(m);
         m.updateStatus(quint8(oldStatus));
-        alarm->clearAlarm();
+        clearAlarms();
         for (int code : listed)
             alarm->addAlarm(code);
         TestSupport::clearTables();
@@ -702,8 +731,10 @@ private slots:
         m.takeIdentity(Megatec::IdentitySerialNumber, QByteArray(40, 'S'));
         QCOMPARE(QByteArray(m.upsData()->model), QByteArray("LINE-10"));
         QCOMPARE(QByteArray(m.upsData()->sn), QByteArray(int(sizeof(UpsData::sn)) - 1, 'S'));
-        QCOMPARE(m.devData().value("UPSModel").toString(), QStringLiteral("LINE-10"));
-        QCOMPARE(m.devData().value("compName").toString(), QStringLiteral("MAKERCORP "));
+        if (kPages) {
+            QCOMPARE(liveData(m).value("UPSModel").toString(), QStringLiteral("LINE-10"));
+            QCOMPARE(liveData(m).value("compName").toString(), QStringLiteral("MAKERCORP "));
+        }
     }
 
     void faultChanges_data()
@@ -770,7 +801,7 @@ private slots:
         Megatec m;
         if (oldGroup >= 0)
             m.updateFaultBits(oldGroup, words(oldWords).constData());
-        alarm->clearAlarm();
+        clearAlarms();
         for (int code : listed)
             alarm->addAlarm(code);
         TestSupport::clearTables();
@@ -827,8 +858,10 @@ private slots:
         QVERIFY2(qAbs(m.upsData()->battCapacity - capacity) < 0.05f,
                  qPrintable(QString::number(m.upsData()->battCapacity)));
         QCOMPARE(int(m.upsData()->battRemainTime), minutes);
-        QCOMPARE(m.devData().value("battCapacity").toFloat(), m.upsData()->battCapacity);
-        QCOMPARE(m.devData().value("battRemainTime").toInt(), minutes);
+        if (kPages) {
+            QCOMPARE(liveData(m).value("battCapacity").toFloat(), m.upsData()->battCapacity);
+            QCOMPARE(liveData(m).value("battRemainTime").toInt(), minutes);
+        }
     }
 
     void batteryRepliesOverrideTheEstimate()
@@ -862,7 +895,8 @@ private slots:
         QVERIFY(!m.isOnline());
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1("00000000")));
         QCOMPARE(signals_, (QStringList{"online", "data"}));
-        QCOMPARE(m.devData().value("devOnline"), QVariant(true));
+        if (kPages)
+            QCOMPARE(liveData(m).value("devOnline"), QVariant(true));
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1("00000000")));
         QCOMPARE(signals_, (QStringList{"online", "data", "data"}));
 
@@ -870,15 +904,18 @@ private slots:
         m.reset();
         QCOMPARE(signals_, (QStringList{"offline", "data"}));
         QVERIFY(!m.isOnline());
-        QCOMPARE(m.devData().value("devOnline"), QVariant(false));
         QCOMPARE(snapshot(m), QByteArray(sizeof(UpsData), '\0'));
-        QCOMPARE(m.devData().value("compName").toString(), QString());
+        if (kPages) {
+            QCOMPARE(liveData(m).value("devOnline"), QVariant(false));
+            QCOMPARE(liveData(m).value("compName").toString(), QString());
+        }
 
         signals_.clear();
         m.setOnline(true);
         m.setOnline(true);
         QCOMPARE(signals_, QStringList{"online"});
-        QCOMPARE(m.devData().value("devOnline"), QVariant(true));
+        if (kPages)
+            QCOMPARE(liveData(m).value("devOnline"), QVariant(true));
         m.setOnline(false);
         QCOMPARE(signals_, (QStringList{"online", "offline"}));
     }
@@ -929,7 +966,7 @@ private slots:
         QVERIFY(answer(m, Megatec::CmdBrenkA1, a1(1, {{0, 1}})));
         alarm->addAlarm(Alarm::CommLost);
         QCOMPARE(alarm->alarmCodes(), (Codes{Alarm::MainsFault, Alarm::BuzzerOn, 0x10000, Alarm::CommLost}));
-        const QVariantList timesBefore = alarm->allAlarm();
+        const QVariantList timesBefore = shownAlarms();
         const QList<int> rows = TestSupport::alarmRows();
         const int mailsBefore = mails.size();
 
@@ -945,8 +982,8 @@ private slots:
         QCOMPARE(TestSupport::alarmRows(), rows + stored);
         QCOMPARE(mails.size(), mailsBefore + stored.size());
         // A condition listed again keeps the time it was first listed at.
-        if (listed.contains(Alarm::MainsFault))
-            QCOMPARE(alarm->allAlarm().at(1).toMap().value("time"), timesBefore.at(0).toMap().value("time"));
+        if (kPages && listed.contains(Alarm::MainsFault))
+            QCOMPARE(shownAlarms().at(1).toMap().value("time"), timesBefore.at(0).toMap().value("time"));
     }
 
     // The program takes the link from the other one: the list and the status
@@ -1009,9 +1046,9 @@ private slots:
         QCOMPARE(mails.size(), stored.size());
         // A condition that lasted keeps the time it was first stored at since
         // it last ended.
-        if (rows.contains(Alarm::MainsFault) && listed.value(0) == Alarm::MainsFault) {
+        if (kPages && rows.contains(Alarm::MainsFault) && listed.value(0) == Alarm::MainsFault) {
             const int raised = rows.indexOf(Alarm::MainsFault, rows.lastIndexOf(Alarm::MainsNormal) + 1);
-            QCOMPARE(alarm->allAlarm().at(0).toMap().value("time").toString(),
+            QCOMPARE(shownAlarms().at(0).toMap().value("time").toString(),
                      first.addSecs(60 * raised).toString("yyyy-MM-dd hh:mm:ss"));
         }
     }
@@ -1020,8 +1057,10 @@ private slots:
 
     void freshMap()
     {
+        if (!kPages)
+            QSKIP("no live data map in this program");
         Megatec m;
-        const QVariantMap map = m.devData();
+        const QVariantMap map = liveData(m);
         QCOMPARE(map.size(), 26);
         QVERIFY(!map.contains("devOnline"));
         for (const char *key : {"inputVol", "outputVol", "load", "inputFreq", "battVol", "battCapacity",
@@ -1037,10 +1076,12 @@ private slots:
 
     void mapFollowsReplies()
     {
+        if (!kPages)
+            QSKIP("no live data map in this program");
         Megatec m;
         QVERIFY(answer(m, Megatec::CmdQueryRatingInfo, fLine));
         QVERIFY(answer(m, Megatec::CmdQueryBase, q1("10100101", "2.25", "099")));
-        const QVariantMap map = m.devData();
+        const QVariantMap map = liveData(m);
         QCOMPARE(map.size(), 27);
         QCOMPARE(map.value("inputVol"), QVariant(230.1f));
         QCOMPARE(map.value("outputVol"), QVariant(230.0f));
@@ -1062,6 +1103,8 @@ private slots:
 
     void voltageHistoriesHoldSixty()
     {
+        if (!kPages)
+            QSKIP("no live data map in this program");
         Megatec m;
         for (int i = 2; i <= 61; ++i) {
             m.upsData()->inputVol = float(i);
@@ -1069,8 +1112,8 @@ private slots:
             m.updateData();
         }
         // The constructor's reset made refresh 1.
-        const QVariantList input = m.devData().value("inputVolList").toList();
-        const QVariantList output = m.devData().value("outputVolList").toList();
+        const QVariantList input = liveData(m).value("inputVolList").toList();
+        const QVariantList output = liveData(m).value("outputVolList").toList();
         QCOMPARE(input.size(), 60);
         QCOMPARE(output.size(), 60);
         QCOMPARE(input.first().toFloat(), 2.0f);
@@ -1198,6 +1241,24 @@ private slots:
         QCOMPARE(selfTestRows().size(), 1);
     }
 
+    // The driver's debug lines (here those of the self-test log) are written
+    // when the logging rules ask for them, and otherwise as the program
+    // writes them by default.
+    void debugLines()
+    {
+        Megatec m;
+        makeClocked(m);
+        MessageCatcher log;
+        QLoggingCategory::setFilterRules(QStringLiteral("Megatec.debug=true"));
+        m.updateStatus(Megatec::StatusSelfTest);
+        QLoggingCategory::setFilterRules(QString());
+        advance(1);
+        m.updateStatus(0);
+        const QStringList expected = kDebugLines ? QStringList{"start self-test log", "stop self-test log"}
+                                                 : QStringList{"start self-test log"};
+        QCOMPARE(log.texts().filter("self-test log"), expected);
+    }
+
     // ------------------------------------------------------------ a UPS on the line
 
     void simulatedUpsDrivesTheAlarms()
@@ -1210,7 +1271,8 @@ private slots:
 
         ups.poll(m, 7);
         QCOMPARE(online.count(), 1);
-        QCOMPARE(m.devData().value("UPSModel").toString(), QStringLiteral("STANDBY 1500 VA DEV "));
+        if (kPages)
+            QCOMPARE(liveData(m).value("UPSModel").toString(), QStringLiteral("STANDBY 1500 VA DEV "));
         QVERIFY(alarm->alarmCodes().isEmpty());
         QVERIFY(TestSupport::alarmRows().isEmpty());
 
@@ -1220,7 +1282,8 @@ private slots:
         QCOMPARE(alarm->alarmCodes(), Codes{Alarm::MainsFault});
         QCOMPARE(TestSupport::alarmRows(), Codes{Alarm::MainsFault});
         QCOMPARE(mails, QStringList{"Input voltage fault"});
-        QCOMPARE(m.devData().value("mainsFault"), QVariant(1));
+        if (kPages)
+            QCOMPARE(liveData(m).value("mainsFault"), QVariant(1));
 
         // A garbled status changes nothing.
         ups.status = "1000000?";

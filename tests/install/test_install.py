@@ -49,9 +49,10 @@ POWER_OFF = ["org.freedesktop.login1.power-off", "org.freedesktop.login1.power-o
 
 
 def missing_packages():
-    listed = os.path.join(TOP, "tools", "debian-packages.txt")
-    with open(listed) as f:
-        wanted = [line.split("#")[0].strip() for line in f]
+    wanted = []
+    for kind in ("build", "run"):  # what ./install installs
+        with open(os.path.join(TOP, "tools", "debian-packages", kind + ".txt")) as f:
+            wanted += [line.split("#")[0].strip() for line in f]
     wanted = [p for p in wanted if p]
     found = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Status}\n"] + wanted, capture_output=True,
                            text=True).stdout
