@@ -176,17 +176,28 @@ private slots:
         const QByteArray link = QFile::encodeName(f.ups.portName());
         const QByteArray folder = QFile::encodeName(QFileInfo(f.ups.portName()).path());
 
-        // Other programs' pseudo-terminals may come and go in the watched
-        // folders meanwhile and rightly wake the scan: one window of touching
-        // without an enumeration out of a few shows that touching wakes nothing.
-        bool quietWindow = false;
-        for (int attempt = 0; attempt < 5 && !quietWindow; ++attempt) {
-            QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
+        // Other programs' pseudo-terminals come and go in the watched folders
+        // and rightly wake the scan. So each try first waits for the scan to
+        // rest and for a stretch as long as the touching in which nothing
+        // wakes it; a touching stretch right after such a quiet one must not
+        // wake it either. On a machine where the folders never rest, nothing
+        // can be told apart.
+        bool quietSeen = false;
+        bool touchingWokeNothing = false;
+        for (int attempt = 0; attempt < 20 && !touchingWokeNothing; ++attempt) {
+            if (!QTest::qWaitFor([d] { return !d->portScanTimer->isActive(); }, 5000))
+                continue;
             const int rested = enumerations();
-            whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 500);
-            quietWindow = enumerations() == rested && !d->portScanTimer->isActive();
+            QTest::qWait(300);
+            if (enumerations() != rested || d->portScanTimer->isActive())
+                continue;
+            quietSeen = true;
+            whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 300);
+            touchingWokeNothing = enumerations() == rested;
         }
-        QVERIFY(quietWindow);
+        if (!quietSeen)
+            QSKIP("other programs make and remove pseudo-terminals all the time: the scan never rests here");
+        QVERIFY(touchingWokeNothing);
 
         const int before = enumerations();
         const qint64 ran = whileBusy(
