@@ -86,11 +86,15 @@ private slots:
                   .arg(id);
         QProcess planter;
         planter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The probe's folder is carried over the fresh /tmp and home, where a
+        // build folder below them would otherwise vanish.
         planter.start(QStringLiteral("unshare"),
                       {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                       "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0700 tmpfs /root "
+                       "mount -t tmpfs tmpfs /mnt && mkdir /mnt/probe && mount --bind \"$1\" /mnt/probe "
+                       "&& mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0700 tmpfs /root "
+                       "&& mkdir -p \"$1\" && mount --bind /mnt/probe \"$1\" "
                        "&& exec setpriv --reuid=nobody --regid=nogroup --init-groups -- /bin/sh -c \"$0\"",
-                       plant});
+                       plant, QFileInfo(QStringLiteral(PROBE)).canonicalPath()});
         if (!planter.waitForReadyRead(5000) || planter.readLine() != "planted\n") {
             planter.kill();
             planter.waitForFinished(5000);
