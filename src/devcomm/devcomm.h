@@ -14,10 +14,11 @@ class DevCommPrivate;
 
 // The one link to the UPS. It holds the transport (a serial port speaking the
 // Megatec protocol, or a USB HID device), drives the polling with its timers,
-// notices when the UPS stops answering and when it answers again, writes one
-// device_data row every save cycle while the UPS is online, relays the data
-// and online signals of the protocol driver and turns the user's commands into
-// serial commands or USB reports.
+// notices when the UPS stops answering and when it answers again, writes a
+// device_data row every save cycle of a reading the UPS gave since the last
+// row (the first after start() as it comes), relays the data and online
+// signals of the protocol driver and turns the user's commands into serial
+// commands or USB reports.
 //
 // Poll pacing: each poll step re-arms the poll timer at 1500 ms and then polls;
 // a complete answer re-arms it at 100 ms.

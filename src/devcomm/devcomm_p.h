@@ -72,7 +72,7 @@ public:
     DevCommPrivate(DevComm *devComm, const LinkPolicy &linkPolicy);
     ~DevCommPrivate();
 
-    // Tests reach the pace through it.
+    // Tests reach the pace, the timers and the transports through it.
     static DevCommPrivate *get(DevComm *devComm) { return devComm->d; }
 
     // The transport that commType names: serial for COM, USB for any other.

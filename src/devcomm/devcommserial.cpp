@@ -1,6 +1,7 @@
 // The serial side of DevComm: opening the port, writing one Megatec command per
-// poll, handing the replies to the driver, counting unanswered commands, and
-// the list of serial ports offered on the settings page.
+// poll, handing the replies to the driver, telling the link of each command
+// written and each reply taken (the link counts what went unanswered), and the
+// list of serial ports offered on the settings page.
 
 #include "devcomm/devcommserial_p.h"
 

@@ -1,5 +1,7 @@
 #include "common/upssimulator.h"
 
+#include "common/testsupport.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QTimer>
 #include <QtDebug>
 
 #include <time.h>
@@ -300,15 +301,7 @@ bool UpsSimulator::isOpenHere() const
 
 bool UpsSimulator::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return TestSupport::runUntil(condition, timeoutMs);
 }
 
 double UpsSimulator::now()

@@ -107,9 +107,8 @@ public:
 
     static double now();
 
-    // Runs the event loop until `condition` holds, looking every few
-    // milliseconds (without blocking the loop in between); false when it
-    // still does not hold after timeoutMs.
+    // Runs the event loop until `condition` holds (TestSupport::runUntil);
+    // false when it still does not hold after timeoutMs.
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 private:

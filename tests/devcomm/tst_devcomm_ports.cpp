@@ -23,7 +23,6 @@ class TestDevCommPorts : public QObject
 
     LinkFixture f;
 
-private slots:
     // Full enumerations of the serial ports so far.
     static std::atomic<int> &enumerations()
     {

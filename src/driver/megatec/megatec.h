@@ -25,7 +25,7 @@ struct UpsData
     float battCapacity;      // %
     quint16 battRemainTime;  // minutes
     float btSecondValue;     // second field of the BT reply, as sent
-    quint8 status;           // status bits, see Megatec::updateStatus
+    quint8 status;           // status bits, see Megatec::StatusBit
     char compName[16];       // manufacturer
     char model[21];          // UPS model
     char version[11];        // firmware version
@@ -158,7 +158,8 @@ public:
     // `text` is cut to what the field holds, and the field ends after it.
     void takeIdentity(Identity field, const QByteArray &text);
 
-    // Status and fault tracking (also called by the USB side).
+    // Status and fault tracking: the status byte of each status report
+    // (takeStatus), the fault bitmap of the A1 reply and the USB fault report.
     void updateStatus(quint8 status);
     void updateFaultBits(int group, const quint16 words[FaultWordCount]);
     bool isOnline() const;
@@ -185,8 +186,6 @@ public:
 
 #ifndef TOLVANE_SERVICE
     QVariantMap devData() const;
-    void updateRatingInfo();
-    void updateDevInfo();
 #endif
 
     // Time source for the self-test log; tests replace it.
