@@ -898,10 +898,20 @@ void Megatec::setClock(const Clock &clock)
     d->clock = clock;
 }
 
-// The live data map, which only the desktop program has.
+// The live data map's members, which only the desktop program has.
 #ifndef TOLVANE_SERVICE
 QVariantMap Megatec::devData() const
 {
     return d->devData;
+}
+
+void Megatec::updateRatingInfo()
+{
+    d->refreshRatings();
+}
+
+void Megatec::updateDevInfo()
+{
+    d->refreshIdentity();
 }
 #endif

@@ -186,6 +186,8 @@ public:
 
 #ifndef TOLVANE_SERVICE
     QVariantMap devData() const;
+    void updateRatingInfo();
+    void updateDevInfo();
 #endif
 
     // Time source for the self-test log; tests replace it.
