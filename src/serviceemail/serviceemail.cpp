@@ -572,9 +572,7 @@ void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
     const int delayMs = retryDelay(failures++);
     retryTimer->start(delayMs);
     giveUpOld(result);
-    int waiting = 0;
-    for (const PendingMail &mail : qAsConst(queue))
-        waiting += mail.kind == PendingMail::TestMail ? 0 : 1;
+    const int waiting = waitingForServer();  // while the retry timer runs: every mail but the test mails
     if (waiting > 0)
         qCWarning(lcServiceEMail, "the server %s:%d cannot take mail now: %s; %d mail(s) wait, the next attempt in %d s",
                   MailAddress::loggable(serverAddress).constData(), serverPort, qUtf8Printable(result.reason),
