@@ -20,8 +20,6 @@ public:
     // The outcome of one write, with the reason of a failure. Returns ok.
     bool report(bool ok, const QString &reason = QString());
 
-    bool isFailing() const { return m_failures > 0; }
-
 private:
     Category m_category;
     QString m_what;

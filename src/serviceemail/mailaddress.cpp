@@ -3,6 +3,18 @@
 #include <QRegularExpression>
 #include <QVector>
 
+namespace {
+
+// Whether rule takes the whole of text: "$" also matches before a final line
+// feed, so the match must reach the last character.
+bool matchesWhole(const QRegularExpression &rule, const QString &text)
+{
+    const QRegularExpressionMatch match = rule.match(text);
+    return match.hasMatch() && match.capturedLength() == text.size();
+}
+
+} // namespace
+
 namespace MailAddress {
 
 QString pattern()
@@ -13,9 +25,7 @@ QString pattern()
 bool isValid(const QString &address)
 {
     static const QRegularExpression rule(pattern());
-    // "$" also matches before a final line feed: the match must take the whole text.
-    const QRegularExpressionMatch match = rule.match(address);
-    return match.hasMatch() && match.capturedLength() == address.size();
+    return matchesWhole(rule, address);
 }
 
 bool isUsableSender(const QString &address)
@@ -23,8 +33,7 @@ bool isUsableSender(const QString &address)
     static const QRegularExpression rule(QStringLiteral(
         "^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
         "@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
-    const QRegularExpressionMatch match = rule.match(address);
-    return match.hasMatch() && match.capturedLength() == address.size();
+    return matchesWhole(rule, address);
 }
 
 QByteArray loggable(const QString &text)

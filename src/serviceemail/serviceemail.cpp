@@ -148,7 +148,6 @@ public:
     quint64 lastId = 0;
     quint64 currentId = 0;      // the mail on its way, while the session is busy
     bool sessionStale = false;  // the mail settings changed while the session was busy
-    bool freshTried = false;    // a failure on a reused connection had its attempt on a new one
     QTimer *retryTimer = nullptr;   // runs while the server cannot take mail: the queue waits
     QTimer *deferTimer = nullptr;   // for the first mail whose recipients were put off
     QTimer *lingerTimer = nullptr;  // ends an idle session
@@ -520,7 +519,6 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
 
     if (result.outcome == SmtpClient::Delivered) {
         failures = 0;
-        freshTried = false;
         mail.reachedSome = true;
         mail.remaining = result.deferred;
         if (mail.remaining.isEmpty())
@@ -540,10 +538,11 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
     if (result.temporary && mail.kind != PendingMail::TestMail) {
         if (std::exchange(sessionStale, false)) {
             // The settings changed meanwhile: the new ones are tried at once.
-        } else if (result.reusedConnection && !freshTried) {
+        } else if (result.reusedConnection) {
             // The server may have closed a connection that waited for this
-            // message: once more on a new one, at once.
-            freshTried = true;
+            // message: once more on a new one, at once. The session ends
+            // above, so that attempt's connection is new and a failure there
+            // counts as the server's.
         } else if (mail.reachedSome) {
             // Only the recipients that the server put off wait; the other
             // mails go on.
@@ -573,9 +572,7 @@ void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
     const int delayMs = retryDelay(failures++);
     retryTimer->start(delayMs);
     giveUpOld(result);
-    int waiting = 0;
-    for (const PendingMail &mail : qAsConst(queue))
-        waiting += mail.kind == PendingMail::TestMail ? 0 : 1;
+    const int waiting = waitingForServer();  // while the retry timer runs: every mail but the test mails
     if (waiting > 0)
         qCWarning(lcServiceEMail, "the server %s:%d cannot take mail now: %s; %d mail(s) wait, the next attempt in %d s",
                   MailAddress::loggable(serverAddress).constData(), serverPort, qUtf8Printable(result.reason),

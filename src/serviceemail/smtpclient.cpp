@@ -290,7 +290,6 @@ public:
     QStringList rcpt;          // the usable envelope recipients
     Dialogue dialogue;
     QByteArray lookupHost;     // the server's name or address as the resolver takes it
-    QByteArray transferUrl;
     std::shared_ptr<GreetingLookup> lookup;
     const CurlLibrary *curl = nullptr;  // set from the start of the first transfer on
     CURLM *multi = nullptr;
@@ -503,7 +502,7 @@ bool SmtpClientPrivate::begin(const QByteArray &greeting)
 {
     // libcurl greets with the URL's path (decoded); without one, with the
     // bare host name. The greeting is a checked name or an address literal.
-    transferUrl = url;
+    QByteArray transferUrl = url;
     if (greeting.isEmpty())
         qCWarning(lcServiceEMail, "neither a full name of this machine nor the local address towards %s is known",
                   url.constData());

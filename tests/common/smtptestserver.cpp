@@ -123,6 +123,14 @@ QByteArray SmtpTestServer::body(const QJsonObject &mail)
     return QByteArray::fromBase64(mail.value(QStringLiteral("body")).toString().toLatin1());
 }
 
+QStringList SmtpTestServer::bodies() const
+{
+    QStringList result;
+    for (const QJsonObject &mail : mails())
+        result << QString::fromUtf8(body(mail));
+    return result;
+}
+
 QByteArray SmtpTestServer::raw(const QJsonObject &mail)
 {
     return QByteArray::fromBase64(mail.value(QStringLiteral("raw")).toString().toLatin1());

@@ -50,6 +50,8 @@ public:
     static QByteArray body(const QJsonObject &mail);
     static QByteArray raw(const QJsonObject &mail);
     static QString header(const QJsonObject &mail, const QString &name);
+    // The text bodies of the mails so far, in arrival order.
+    QStringList bodies() const;
 
 private:
     void readOutput();

@@ -33,14 +33,6 @@ void useServer(quint16 port)
     service()->setServerPort(port);
 }
 
-QStringList bodies(const SmtpTestServer &smtp)
-{
-    QStringList result;
-    for (const QJsonObject &mail : smtp.mails())
-        result << QString::fromUtf8(SmtpTestServer::body(mail));
-    return result;
-}
-
 QStringList alarmTexts(int first, int last)
 {
     QStringList texts;
@@ -105,7 +97,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
         QVERIFY(clock.elapsed() >= 29000);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(bodies(smtp), alarmTexts(1, 2));
+        QCOMPARE(smtp.bodies(), alarmTexts(1, 2));
         QCOMPARE(smtp.mails().first().value("rcpt_tos").toArray().size(), 2);
     }
 
@@ -126,7 +118,7 @@ private slots:
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
         QVERIFY(TestSupport::runUntil([&]() { return failed.count() + finished.count() == count; }, 60000));
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(bodies(smtp), alarmTexts(1, count));
+        QCOMPARE(smtp.bodies(), alarmTexts(1, count));
         QVERIFY2(smtp.connections() <= 4, qPrintable(QString::number(smtp.connections())));
         QVERIFY(log.texts().filter(QStringLiteral("dropped")).isEmpty());
     }
@@ -172,7 +164,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(failed.count() + finished.count(), 11, 30000);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(bodies(smtp), alarmTexts(1, 10));
+        QCOMPARE(smtp.bodies(), alarmTexts(1, 10));
         for (const QJsonObject &mail : smtp.mails()) {
             const QDateTime date = QDateTime::fromString(SmtpTestServer::header(mail, "Date"), Qt::RFC2822Date);
             const QDateTime alarm = raised.value(QString::fromUtf8(SmtpTestServer::body(mail)));
@@ -225,7 +217,7 @@ private slots:
         useServer(smtp.port());
         QVERIFY(TestSupport::runUntil([&]() { return finished.count() == 200; }, 30000));
         QCOMPARE(failed.count(), 51);
-        QCOMPARE(bodies(smtp), alarmTexts(51, 250));
+        QCOMPARE(smtp.bodies(), alarmTexts(51, 250));
     }
 };
 

@@ -75,14 +75,6 @@ private:
         QCOMPARE(failed.count() + finished.count(), count);
     }
 
-    QStringList bodies(const SmtpTestServer &smtp)
-    {
-        QStringList result;
-        for (const QJsonObject &mail : smtp.mails())
-            result << QString::fromUtf8(SmtpTestServer::body(mail));
-        return result;
-    }
-
     QTemporaryDir m_certificates;
     QTcpServer m_dropping;  // closes every connection before the greeting
     int m_dropped = 0;
@@ -260,7 +252,7 @@ private slots:
         service()->setSenderName(QStringLiteral("Hall 2"));
         waitForEnds(failed, finished, 2);
         QCOMPARE(finished.count(), 2);
-        QCOMPARE(bodies(m_plain), QStringList({"Mains failure" + kSignature, "Battery low" + kSignature}));
+        QCOMPARE(m_plain.bodies(), QStringList({"Mains failure" + kSignature, "Battery low" + kSignature}));
         QCOMPARE(SmtpTestServer::header(m_plain.mails().first(), "From"), QStringLiteral("Hall 2<ups@example.org>"));
     }
 
@@ -344,7 +336,7 @@ private slots:
         waitForEnds(failed, finished, 1);
         if (message.isEmpty()) {
             QCOMPARE(finished.count(), 1);
-            QCOMPARE(bodies(smtp), QStringList{"Mains failure" + kSignature});
+            QCOMPARE(smtp.bodies(), QStringList{"Mains failure" + kSignature});
             // Every recipient has it.
             QCOMPARE(addresses(smtp.mails().first().value("rcpt_tos")),
                      QStringList({"first@example.org", "second@example.org", "third@example.org"}));
@@ -411,7 +403,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList({"failed", "finished"}), 20000);
         disconnect(onFailed);
         disconnect(onFinished);
-        QCOMPARE(bodies(m_plain), QStringList{"Mains failure" + kSignature});
+        QCOMPARE(m_plain.bodies(), QStringList{"Mains failure" + kSignature});
     }
 
     // Addresses by the rule of the settings page, wherever they come from:
