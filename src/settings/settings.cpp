@@ -93,6 +93,8 @@ public:
     void write(const QString &key, const QVariant &value, bool isRaw);
     void writeDefaults(bool onlyMissing, const QList<int> &skipped);
     void open();
+    void openPrivateCopy(const QByteArray &cleanText);
+    void keepReadable();
     void sync();
     void replaceFile(const std::function<void()> &write);
     bool removeUnreadableValues(QByteArray *cleanText);
@@ -146,6 +148,7 @@ void SettingsPrivate::write(const QString &key, const QVariant &value, bool isRa
 {
     if (!settings)
         return;
+    keepReadable();
     const auto encoder = encoders.constFind(key);
     settings->setValue(key, (isRaw || encoder == encoders.constEnd()) ? value : (*encoder)(value));
     sync();
@@ -155,6 +158,7 @@ void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
 {
     if (!settings)
         return;
+    keepReadable();
     for (const KeyDefault &entry : keyTable()) {
         if (!entry.value.isValid() || skipped.contains(entry.type))
             continue;
@@ -168,33 +172,49 @@ void SettingsPrivate::writeDefaults(bool onlyMissing, const QList<int> &skipped)
 
 // QSettings opens the file at configPath, or a private copy of it without
 // the values it cannot read when the file itself cannot be rewritten without
-// them; the settings of this run are then not kept.
+// them.
 void SettingsPrivate::open()
 {
     privateCopy.reset();
-    unreadableKeys.clear();
     QByteArray cleanText;
-    QString path = configPath;
-    if (!removeUnreadableValues(&cleanText)) {
-        privateCopy = std::make_unique<QTemporaryDir>();
-        path = privateCopy->filePath(QStringLiteral("config.cfg"));
-        QSaveFile copy(path);
-        if (!privateCopy->isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(cleanText) != cleanText.size()
-            || !copy.flush() || !copy.commit())
-            path.clear();  // QSettings then keeps the settings in memory alone
-        qCWarning(lcSettings, "%s cannot be rewritten without the values that cannot be read; the settings of "
-                              "this run are not kept",
-                  qPrintable(configPath));
-    }
+    if (removeUnreadableValues(&cleanText))
+        settings = new QSettings(configPath, QSettings::IniFormat);
+    else
+        openPrivateCopy(cleanText);
+}
+
+// QSettings works on a private copy of cleanText; the settings of this run
+// are not kept.
+void SettingsPrivate::openPrivateCopy(const QByteArray &cleanText)
+{
+    privateCopy = std::make_unique<QTemporaryDir>();
+    QString path = privateCopy->filePath(QStringLiteral("config.cfg"));
+    QSaveFile copy(path);
+    if (!privateCopy->isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(cleanText) != cleanText.size()
+        || !copy.flush() || !copy.commit())
+        path.clear();  // QSettings then keeps the settings in memory alone
+    qCWarning(lcSettings, "%s cannot be rewritten without the values that cannot be read; the settings of "
+                          "this run are not kept",
+              qPrintable(configPath));
     settings = new QSettings(path, QSettings::IniFormat);
+}
+
+// A value set makes QSettings read its file again at the next sync, also
+// at one of its own from the event loop or its destructor, which no caller
+// can hold back. So before a value is set, a file that holds values QSettings
+// cannot read and that cannot be rewritten without them is left for a
+// private copy (nothing is pending yet, so the old object reads nothing).
+void SettingsPrivate::keepReadable()
+{
+    QByteArray cleanText;
+    if (privateCopy || removeUnreadableValues(&cleanText))
+        return;
+    delete settings;
+    openPrivateCopy(cleanText);
 }
 
 void SettingsPrivate::sync()
 {
-    // What this process wrote stays in memory while QSettings may not read
-    // the file, until it can be rewritten.
-    if (!mayRead())
-        return;
     if (privateCopy)
         settings->sync();
     else
@@ -337,6 +357,7 @@ QStringList Settings::dataFolders()
 void Settings::init()
 {
     delete d->settings;
+    d->unreadableKeys.clear();
     d->open();
     d->writeDefaults(true, {EMailReceiver});
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 
 #include <sys/stat.h>
@@ -239,6 +240,33 @@ private slots:
         QCOMPARE(file.value("ups/saveCycle").toInt(), 5);
         QVERIFY(!file.contains("extra/bad"));
         QCOMPARE(fileMode(configPath()), 0600);
+    }
+
+    // Damaged while the program runs and held by another writer's lock for
+    // longer than a write waits: the value set goes to a private copy, and
+    // QSettings' own later sync reads nothing it cannot read.
+    void damagedWhileRunningAndLocked()
+    {
+        Settings *settings = Settings::instance();
+        settings->init();
+        {
+            QFile file(configPath());
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("[extra]\nbad=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n");
+        }
+        const QStringList damaged = configLines();
+        QLockFile otherWriter(configPath() + QStringLiteral(".lock"));
+        QVERIFY(otherWriter.lock());
+        MessageCatcher log;
+        settings->setSettings(Settings::UpsBaudRate, 4800);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(log.texts().filter("The value of extra/bad in ").size(), 1);
+        QVERIFY(log.contains(QtWarningMsg, "the settings of this run are not kept"));
+        QCOMPARE(settings->getSettings(Settings::UpsBaudRate).toInt(), 4800);
+        QCOMPARE(configLines(), damaged);
+        otherWriter.unlock();
+        settings->init();
     }
 
     // A file far larger than settings take is not read at all.
