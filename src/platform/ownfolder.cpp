@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,28 @@ int openOwnFile(const QString &path, QString *problem)
     }
     *problem = qt_error_string(errno);
     return -1;
+}
+
+Lock::~Lock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Lock::Result Lock::take(const QString &path, QString *problem)
+{
+    m_fd = openOwnFile(path, problem);
+    if (m_fd < 0)
+        return Result::Failed;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return Result::Taken;
+    const int error = errno;
+    ::close(m_fd);
+    m_fd = -1;
+    if (error == EWOULDBLOCK)
+        return Result::Held;
+    *problem = qt_error_string(error);
+    return Result::Failed;
 }
 
 } // namespace OwnFolder
