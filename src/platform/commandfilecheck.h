@@ -13,11 +13,12 @@
 // who chose a file's content (the kernel's views of processes and devices,
 // FUSE) is refused whatever its owner.
 //
-// The path is walked one name at a time on descriptors of the folders already
-// judged, and the file is opened once, without following a link, and judged
-// on its descriptor. Since no other user can change any folder on the way,
-// the path leads to the judged file for as long as root and this user leave it
-// so: the file may then be run by its path.
+// The path is walked as PathTrust::Walk walks it, trusting root and this
+// process's user, and the file is opened once in the folder the walk holds,
+// without following a link, and judged on its descriptor. Since no other user
+// can change any folder on the way, the path leads to the judged file for as
+// long as root and this user leave it so: the file may then be run by its
+// path.
 namespace CommandFileCheck {
 
 // A read-only, close-on-exec descriptor of the file when it may be run (the

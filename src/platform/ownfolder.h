@@ -23,4 +23,27 @@ bool make(const QString &path, QString *problem);
 // never followed. The descriptor (close-on-exec), or -1 with the reason.
 int openOwnFile(const QString &path, QString *problem);
 
+// A lock that one process of the account holds at a time: an flock on a file
+// of the account's own in such a folder, opened as openOwnFile() opens it.
+// The kernel lets it go when the process ends, however it ends, so a lock
+// left by a process that died is simply taken over. Held until the object
+// goes.
+class Lock
+{
+public:
+    enum class Result { Taken, Held, Failed };
+
+    Lock() = default;
+    ~Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+    // Takes the lock at path, once: Held when another process holds it,
+    // Failed with the reason when it cannot be had.
+    Result take(const QString &path, QString *problem);
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace OwnFolder

@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,42 +99,6 @@ QString specifiersEscaped(const QString &text)
     QString escaped = text;
     return escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
 }
-
-// The lock that keeps a second service of one account from starting: an
-// flock on a file of the account's own, which the kernel lets go when the
-// process ends, however it ends, so a lock left by a service that died is
-// simply taken over. Whatever else lies at the lock's name is removed, never
-// followed (OwnFolder::openOwnFile).
-class RunLock
-{
-public:
-    enum class Result { Taken, Held, Failed };
-
-    RunLock() = default;
-    RunLock(const RunLock &) = delete;
-    RunLock &operator=(const RunLock &) = delete;
-    ~RunLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    Result take(const QString &path, QString *problem)
-    {
-        m_fd = OwnFolder::openOwnFile(path, problem);
-        if (m_fd < 0)
-            return Result::Failed;
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-            return Result::Taken;
-        if (errno == EWOULDBLOCK)
-            return Result::Held;
-        *problem = qt_error_string(errno);
-        return Result::Failed;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // Writes text to path through a new file beside it and a rename: whatever lay
 // at path, a link among them, is replaced, never written through.
@@ -365,14 +328,15 @@ int ServiceBase::exec()
                                             : QString()));
             return -1;
         }
-        RunLock lock;
+        // Whatever else lies at the lock's name is removed, never followed.
+        OwnFolder::Lock lock;
         switch (lock.take(d->lockPath(), &problem)) {
-        case RunLock::Result::Taken:
+        case OwnFolder::Lock::Result::Taken:
             break;
-        case RunLock::Result::Held:
+        case OwnFolder::Lock::Result::Held:
             printError(QStringLiteral("The service %1 is already running.\n").arg(d->name));
             return -1;
-        case RunLock::Result::Failed:
+        case OwnFolder::Lock::Result::Failed:
             printError(QStringLiteral("The service %1 cannot take its lock %2: %3\n")
                            .arg(d->name, d->lockPath(), problem));
             return -1;

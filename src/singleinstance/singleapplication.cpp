@@ -12,14 +12,10 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,7 +75,7 @@ class SingleApplicationPrivate
 public:
     QString id;
     QString folder;
-    int lock = -1;
+    OwnFolder::Lock lock;
     std::unique_ptr<QLocalServer> server;
     int state = -1;  // -1 undecided, 0 first instance, 1 another instance runs
 
@@ -103,8 +99,6 @@ SingleApplication::~SingleApplication()
 {
     if (d->server)
         d->server->close();
-    if (d->lock >= 0)
-        ::close(d->lock);
     delete d;
 }
 
@@ -125,20 +119,19 @@ bool SingleApplication::isRunning()
     if (d->folder.isEmpty())
         return false;
     // Anything but a lock file of the account's own is removed, never followed.
+    // Held for as long as the process lives: a lock left by an instance that
+    // died is free again at once.
     QString problem;
-    d->lock = OwnFolder::openOwnFile(d->path(QStringLiteral(".lock")), &problem);
-    if (d->lock < 0) {
+    switch (d->lock.take(d->path(QStringLiteral(".lock")), &problem)) {
+    case OwnFolder::Lock::Result::Taken:
+        break;
+    case OwnFolder::Lock::Result::Held:
+        d->state = 1;
+        return true;
+    case OwnFolder::Lock::Result::Failed:
         qCWarning(lcSingleInstance, "%s cannot be made the single-instance lock: %s",
                   qPrintable(d->path(QStringLiteral(".lock"))), qPrintable(problem));
         return false;
-    }
-    // Held for as long as the process lives: a lock left by an instance that
-    // died is free again at once.
-    if (::flock(d->lock, LOCK_EX | LOCK_NB) != 0) {
-        ::close(d->lock);
-        d->lock = -1;
-        d->state = 1;
-        return true;
     }
 
     d->server.reset(new QLocalServer);

@@ -33,7 +33,7 @@ import zlib
 TOP = sys.argv.pop(1) if len(sys.argv) > 1 else os.getcwd()
 BIN = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(TOP, "build", "bin")
 sys.path.insert(0, os.path.join(TOP, "tests", "service"))
-from servicerig import Ups, open_devices, wait_for, write_config  # noqa: E402
+from servicerig import PrivateMounts, Ups, open_devices, wait_for, write_config  # noqa: E402
 
 NAME = "tolvane-pro-2"
 UNIT = NAME + ".service"
@@ -138,31 +138,17 @@ def release_exclusive_use(device):
         os.close(fd)
 
 
-class Machine:
+class Machine(PrivateMounts):
     """This machine as ./install sees it, in a mount namespace of its own:
     /etc and /usr are overlays whose changes go to a tmpfs, /run a tmpfs."""
 
     def __init__(self, folder):
         self.over = os.path.join(folder, "over")
         os.mkdir(self.over)
-        script = ("set -e; mount -t tmpfs -o mode=0755 tmpfs /run; mount -t tmpfs tmpfs %(o)s; "
-                  "for d in etc usr; do mkdir -p %(o)s/$d/upper %(o)s/$d/work; "
-                  "mount -t overlay overlay -o lowerdir=/$d,upperdir=%(o)s/$d/upper,workdir=%(o)s/$d/work /$d; "
-                  "done; echo ready; exec sleep 3600") % {"o": self.over}
-        self.holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", script],
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.ready = self.holder.stdout.readline().strip() == "ready"
-        self.prefix = ["nsenter", "--target", str(self.holder.pid), "--mount", "--"]
-
-    def path(self, path):
-        """A path in the namespace, as this process reaches it."""
-        return "/proc/%d/root%s" % (self.holder.pid, path)
-
-    def run(self, command, timeout=60, **kwargs):
-        return subprocess.run(self.prefix + command, capture_output=True, text=True, timeout=timeout, **kwargs)
-
-    def popen(self, command, **kwargs):
-        return subprocess.Popen(self.prefix + command, **kwargs)
+        super().__init__(("mount -t tmpfs -o mode=0755 tmpfs /run && mount -t tmpfs tmpfs %(o)s && "
+                          "for d in etc usr; do mkdir -p %(o)s/$d/upper %(o)s/$d/work && "
+                          "mount -t overlay overlay -o lowerdir=/$d,upperdir=%(o)s/$d/upper,workdir=%(o)s/$d/work "
+                          "/$d || exit 1; done") % {"o": self.over})
 
     def written(self):
         """Every file written to /etc and /usr in the namespace."""
@@ -175,13 +161,6 @@ class Machine:
                     if os.path.isfile(path) or os.path.islink(path):
                         files.add("/" + top + path[len(upper):])
         return files
-
-    def stop(self):
-        if self.holder.poll() is None:
-            self.holder.kill()
-        self.holder.wait()
-        self.holder.stdout.close()
-        self.holder.stderr.close()
 
 
 @unittest.skipIf(skip_reason(), skip_reason())
@@ -199,9 +178,9 @@ class Install(unittest.TestCase):
         self.processes = []
         self.addCleanup(self.end_processes)
         self.machine = Machine(self.dir)
-        self.addCleanup(self.machine.stop)
+        self.addCleanup(self.machine.end)
         if not self.machine.ready:
-            self.skipTest("no mount namespace with overlays can be made here: %s" % self.machine.holder.stderr.read())
+            self.skipTest("no mount namespace with overlays can be made here: %s" % self.machine.failure())
         self.folder = os.path.join(self.dir, "opt", NAME)
         self.units = os.path.join(self.dir, "units")
         os.mkdir(self.units)

@@ -1,8 +1,8 @@
 """What the service program's process tests share: a program folder that is its
 own data root, the UPS simulator (tests/fixtures/upssim.py), the SMTP peer
 (tests/fixtures/smtpserver.py), a logind stand-in on a private bus, the desktop
-program beside the service or a stand-in for it, and a look at which serial
-device a process has open."""
+program beside the service or a stand-in for it, a mount namespace of a
+test's own, and a look at which serial device a process has open."""
 import json
 import os
 import shutil
@@ -54,6 +54,42 @@ def open_devices(pid):
         except OSError:
             pass
     return paths
+
+
+class PrivateMounts:
+    """A mount namespace of its own, held by a sleeping process, with the
+    given shell commands run in it first. Programs join it with launcher
+    (or run() and popen()); path() reaches its files from outside. ready is
+    false where no such namespace can be made (failure() says why)."""
+
+    def __init__(self, commands):
+        self.holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                        "%s && echo ready && exec sleep 3600" % commands],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.ready = self.holder.stdout.readline().strip() == "ready"
+        self.launcher = ["nsenter", "--target", str(self.holder.pid), "--mount", "--"]
+
+    def path(self, path):
+        """path as the processes in the namespace see it (for plain file
+        access: SQLite resolves the link to the namespace's root)."""
+        return "/proc/%d/root%s" % (self.holder.pid, path)
+
+    def run(self, command, timeout=60, **kwargs):
+        return subprocess.run(self.launcher + command, capture_output=True, text=True, timeout=timeout, **kwargs)
+
+    def popen(self, command, **kwargs):
+        return subprocess.Popen(self.launcher + command, **kwargs)
+
+    def failure(self):
+        """What the namespace's set-up wrote to its standard error."""
+        return self.holder.stderr.read()
+
+    def end(self):
+        if self.holder.poll() is None:
+            self.holder.kill()
+        self.holder.wait()
+        self.holder.stdout.close()
+        self.holder.stderr.close()
 
 
 class Ups:

@@ -7,12 +7,11 @@ import errno
 import json
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest
 
-from servicerig import PYTHON, LogindBus, ServiceRoot, Ups, wait_for, write_config
+from servicerig import PYTHON, LogindBus, PrivateMounts, ServiceRoot, Ups, wait_for, write_config
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
@@ -22,35 +21,13 @@ DAMAGED = "saveCycle=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n"
 OLD_RECORD = '{\n    "Editor": [\n        "notes.txt"\n    ]\n}\n'
 
 
-class PrivateMounts:
-    """A mount namespace of its own, held by a sleeping process, with the
-    given shell commands run in it first; programs join it with launcher."""
-
-    def __init__(self, commands):
-        self.holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                        "%s && echo ready && exec sleep 600" % commands],
-                                       stdout=subprocess.PIPE, text=True)
-        self.ready = self.holder.stdout.readline().strip() == "ready"
-        self.launcher = ["nsenter", "--target", str(self.holder.pid), "--mount", "--"]
-
-    def path(self, path):
-        """path as the processes in the namespace see it (for plain file
-        access: SQLite resolves the link to the namespace's root)."""
-        return "/proc/%d/root%s" % (self.holder.pid, path)
-
-    def query(self, database, sql, args=()):
-        """The rows of sql on the database, read in the namespace (None on
-        failure)."""
-        code = ("import json, sqlite3, sys; db = sqlite3.connect(sys.argv[1], timeout=5); "
-                "print(json.dumps(db.execute(sys.argv[2], json.loads(sys.argv[3])).fetchall()))")
-        run = subprocess.run(self.launcher + [PYTHON, "-c", code, database, sql, json.dumps(list(args))],
-                             capture_output=True, text=True, timeout=20)
-        return json.loads(run.stdout) if run.returncode == 0 else None
-
-    def end(self):
-        self.holder.kill()
-        self.holder.wait()
-        self.holder.stdout.close()
+def query_in(mounts, database, sql, args=()):
+    """The rows of sql on the database, read in the namespace of mounts (None
+    on failure)."""
+    code = ("import json, sqlite3, sys; db = sqlite3.connect(sys.argv[1], timeout=5); "
+            "print(json.dumps(db.execute(sys.argv[2], json.loads(sys.argv[3])).fetchall()))")
+    run = mounts.run([PYTHON, "-c", code, database, sql, json.dumps(list(args))], timeout=20)
+    return json.loads(run.stdout) if run.returncode == 0 else None
 
 
 class Damage(unittest.TestCase):
@@ -114,7 +91,7 @@ class Damage(unittest.TestCase):
         logind = LogindBus(self.root.dir)
         self.addCleanup(logind.stop)
         self.root.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = logind.address
-        self.root.query = lambda sql, args=(): mounts.query(self.root.db, sql, args)
+        self.root.query = lambda sql, args=(): query_in(mounts, self.root.db, sql, args)
         record = mounts.path(os.path.join(data, "shutdown.log"))
         with open(record, "w") as f:
             f.write(OLD_RECORD)

@@ -19,6 +19,8 @@ import tempfile
 import time
 import unittest
 
+from servicerig import PrivateMounts
+
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
 
@@ -481,18 +483,11 @@ class OneServicePerAccount(unittest.TestCase):
     def private_run(self):
         """A mount namespace with a /run of its own; the command prefix that
         runs a program in it, and the path of that /run from outside."""
-        holder = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                   "mount -t tmpfs -o mode=0755 tmpfs /run && echo ready && exec sleep 600"],
-                                  stdout=subprocess.PIPE, text=True)
-
-        def end():
-            holder.kill()
-            holder.wait()
-            holder.stdout.close()
-        self.addCleanup(end)
-        if holder.stdout.readline().strip() != "ready":
+        mounts = PrivateMounts("mount -t tmpfs -o mode=0755 tmpfs /run")
+        self.addCleanup(mounts.end)
+        if not mounts.ready:
             self.skipTest("no mount namespace can be made here")
-        return ["nsenter", "--target", str(holder.pid), "--mount", "--"], "/proc/%d/root/run" % holder.pid
+        return mounts.launcher, mounts.path("/run")
 
     def as_account(self):
         """A throw-away account id that owns the program folder; the prefix
