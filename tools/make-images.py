@@ -1,13 +1,9 @@
 #!/usr/bin/python3
 """Draws the interface's pictures into res/image/ (and res/image/mimic/, and
-the program's icon as an icon theme's entries in res/image/icons/).
+the program's icon as an icon theme's entries in res/image/icons/, which the
+build also copies for the desktop's menu).
 
     tools/make-images.py [--out res/image] [--logo cfg/image/logo.png]
-    tools/make-images.py --theme-icons DIR [--icon res/image/Tolvine.ico] [--name NAME]
-
-The second form, which the build runs, writes each picture of the program's
-icon as a PNG file of an icon theme, DIR/<w>x<h>/apps/NAME.png, for the
-desktop's menu.
 
 The pictures are simple flat drawings in the interface's colours: grey for a
 block or link that is off, the main colour "#00ac86" for one that is on, white
@@ -225,39 +221,6 @@ def ico_bytes(images):
         entries += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
     return header + entries + b"".join(blobs)
-
-
-def ico_images(data):
-    """The pictures of an ICO file of 32-bit DIB entries (as ico_bytes writes them)."""
-    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
-    if reserved != 0 or kind != 1:
-        raise ValueError("not an icon file")
-    images = []
-    for i in range(count):
-        offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)[7]
-        header, w, h2, _, bits = struct.unpack_from("<IiiHH", data, offset)
-        if header != 40 or bits != 32 or h2 <= 0:
-            raise ValueError("picture %d is not a 32-bit bottom-up DIB" % i)
-        h = h2 // 2
-        c = Canvas(w, h)
-        pixels = offset + header
-        for y in range(h):
-            row = pixels + (h - 1 - y) * w * 4
-            c.px[y] = [(data[row + 4 * x + 2], data[row + 4 * x + 1], data[row + 4 * x], data[row + 4 * x + 3])
-                       for x in range(w)]
-        images.append(c)
-    return images
-
-
-def theme_icons(icon_file, out, name):
-    with open(icon_file, "rb") as f:
-        images = ico_images(f.read())
-    for c in images:
-        folder = os.path.join(out, "%dx%d" % (c.w, c.h), "apps")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, name + ".png"), "wb") as f:
-            f.write(png_bytes(c))
-    return len(images)
 
 
 def theme_index(sizes):
@@ -637,13 +600,6 @@ if __name__ == "__main__":
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     parser.add_argument("--out", default=os.path.join(top, "res", "image"))
     parser.add_argument("--logo", default=os.path.join(top, "cfg", "image", "logo.png"))
-    parser.add_argument("--theme-icons", metavar="DIR")
-    parser.add_argument("--icon", default=os.path.join(top, "res", "image", "Tolvine.ico"))
-    parser.add_argument("--name", default="tolvane-pro-2")
     args = parser.parse_args()
-    if args.theme_icons:
-        count = theme_icons(args.icon, args.theme_icons, args.name)
-        print("%d theme icons written to %s" % (count, os.path.normpath(args.theme_icons)))
-        raise SystemExit(0)
     print("%d pictures written to %s and %s" % (build(args.out, args.logo), os.path.normpath(args.out),
                                                 os.path.normpath(args.logo)))

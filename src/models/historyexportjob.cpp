@@ -32,6 +32,15 @@ public:
     qint64 rowsMs = -1; // how long the rows took, once they are written
     int percent = 0;
 
+    // Waits for the export's thread to end and drops it; the ticks stop.
+    void endThread()
+    {
+        thread->wait();
+        delete thread;
+        thread = nullptr;
+        tick.stop();
+    }
+
     int estimate()
     {
         const qint64 total = progress.total.load();
@@ -115,10 +124,7 @@ void HistoryExportJob::onThreadFinished(int run)
 {
     if (run != d->run || !d->thread)
         return;
-    d->thread->wait();
-    delete d->thread;
-    d->thread = nullptr;
-    d->tick.stop();
+    d->endThread();
     if (d->saved) {
         d->percent = 100;
         emit progressChanged();
@@ -141,8 +147,5 @@ void HistoryExportJob::stop()
     if (!d->thread)
         return;
     d->progress.cancelled = true;
-    d->thread->wait();
-    delete d->thread;
-    d->thread = nullptr;
-    d->tick.stop();
+    d->endThread();
 }

@@ -65,9 +65,6 @@ protected:
                    const HistoryExport::CellWriter &writeCell);
 
 private:
-    // Reads the next page of rows; false when the statement failed.
-    bool readPage();
-
     HistoryRange m_range;
     HistoryPages m_pages;
     QVector<QVariant> m_values; // the fields of the rows read, row after row

@@ -7,6 +7,13 @@ namespace {
 
 constexpr int kAlarmField = 2;
 
+// A field as shown and exported: the alarm code as its text (an unknown code
+// as an empty text), any other field as stored.
+QVariant shownValue(const Alarm *alarm, int field, const QVariant &value)
+{
+    return field == kAlarmField ? QVariant(alarm->alarmText(value.toInt())) : value;
+}
+
 } // namespace
 
 TableModelAlarm::TableModelAlarm(QObject *parent)
@@ -14,10 +21,9 @@ TableModelAlarm::TableModelAlarm(QObject *parent)
 {
 }
 
-// The alarm code as its text; an unknown code as an empty text.
 QVariant TableModelAlarm::cellValue(int column, const QVariant &value) const
 {
-    return column == kAlarmField ? QVariant(Alarm::instance()->alarmText(value.toInt())) : value;
+    return shownValue(Alarm::instance(), column, value);
 }
 
 bool TableModelAlarm::saveAs(const QUrl &url)
@@ -30,10 +36,7 @@ bool TableModelAlarm::saveAs(const QUrl &url)
                      50,
                      [alarm](WorkbookFile &book, int row, int column, int field, const QVariant &value,
                              WorkbookFile::Format format) {
-                         if (field == kAlarmField)
-                             book.writeText(row, column, alarm->alarmText(value.toInt()), format);
-                         else
-                             book.writeValue(row, column, value, format);
+                         book.writeValue(row, column, shownValue(alarm, field, value), format);
                      });
 }
 

@@ -13,18 +13,18 @@
 
 namespace {
 
-// Translation file of each fixed language, below the program directory, and
-// the locale whose translations of Qt's own texts (file dialogs, standard
-// buttons) go with it; an empty name shows the source texts.
+// The locale of each fixed language: its translation file is
+// "translations/<locale>.qm" below the program directory, and Qt's own texts
+// (file dialogs, standard buttons) go with it in the same locale; an empty
+// name shows the source texts.
 const struct {
     int language;
-    const char *file;
     const char *locale;
-} kLanguageFiles[] = {
-    {Translator::EN_GB, "", ""},
-    {Translator::ZH_CN, "/translations/zh_CN.qm", "zh_CN"},
-    {Translator::FR_FR, "/translations/fr_FR.qm", "fr_FR"},
-    {Translator::RU_RU, "/translations/ru_RU.qm", "ru_RU"},
+} kLanguageLocales[] = {
+    {Translator::EN_GB, ""},
+    {Translator::ZH_CN, "zh_CN"},
+    {Translator::FR_FR, "fr_FR"},
+    {Translator::RU_RU, "ru_RU"},
 };
 
 bool isKnownLanguage(int language)
@@ -32,37 +32,31 @@ bool isKnownLanguage(int language)
     return language >= Translator::Auto && language <= Translator::RU_RU;
 }
 
-QString languageFile(int language)
-{
-    if (language == Translator::Auto)
-        return QStringLiteral("/translations/") + QLocale::system().name() + QStringLiteral(".qm");
-    for (const auto &entry : kLanguageFiles) {
-        if (entry.language == language)
-            return QString::fromLatin1(entry.file);
-    }
-    return QString();
-}
-
-// The locale of Qt's own texts for a language; empty for the source texts.
-QString qtLocaleName(int language)
+// The locale of a language, the system's for Auto; empty for the source texts.
+QString localeName(int language)
 {
     if (language == Translator::Auto)
         return QLocale::system().name();
-    for (const auto &entry : kLanguageFiles) {
+    for (const auto &entry : kLanguageLocales) {
         if (entry.language == language)
             return QString::fromLatin1(entry.locale);
     }
     return QString();
 }
 
+// The program's translations, beside the program: "<locale>.qm".
+QString translationsFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+}
+
 // Loads Qt's translations ("qt_<locale>.qm", which pulls in those of the
 // modules) for a locale: from the program's translations folder when they
 // ship there, else from Qt's own folder.
-bool loadQtTranslations(QTranslator &translator, const QString &localeName)
+bool loadQtTranslations(QTranslator &translator, const QString &name)
 {
-    const QLocale locale(localeName);
-    const QString ownFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-    return translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"), ownFolder)
+    const QLocale locale(name);
+    return translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"), translationsFolder())
         || translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"),
                            QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }
@@ -97,11 +91,11 @@ void TranslatorPrivate::loadLanguage(int value)
         return;
     isLoading = true;
 
-    const QString file = languageFile(value);
+    const QString locale = localeName(value);
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::removeTranslator(&qtTranslator);
-    if (!file.isEmpty()) {
-        const QString path = QCoreApplication::applicationDirPath() + file;
+    if (!locale.isEmpty()) {
+        const QString path = translationsFolder() + QLatin1Char('/') + locale + QStringLiteral(".qm");
         // A failed load leaves the translator empty: the source texts show.
         const bool loaded = translator.load(path);
         if (!loaded && (value != Translator::Auto || QFileInfo::exists(path)))
@@ -109,7 +103,6 @@ void TranslatorPrivate::loadLanguage(int value)
         // Qt's texts follow only a language of the program's own, so that a
         // dialog never speaks another language than the window around it.
         if (loaded) {
-            const QString locale = qtLocaleName(value);
             if (loadQtTranslations(qtTranslator, locale))
                 QCoreApplication::installTranslator(&qtTranslator);
             else

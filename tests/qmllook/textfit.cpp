@@ -25,11 +25,6 @@ struct Visual
     QRectF rect; // in scope coordinates, cut to what the clipping items show
 };
 
-bool isText(const QQuickItem *item)
-{
-    return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
-}
-
 // A rectangle draws a box when it is filled or has a border of its own (an
 // unset border reads as 1 pixel of black, so that one is taken as none).
 bool hasFrame(const QQuickItem *rectangle)
@@ -318,6 +313,11 @@ private:
 };
 
 } // namespace
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+}
 
 QQuickItem *scopeItem(QObject *scope)
 {

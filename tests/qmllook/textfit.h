@@ -33,4 +33,7 @@ QStringList problems(QObject *scope);
 // a Controls 2 popup (background, header, content and footer).
 QQuickItem *scopeItem(QObject *scope);
 
+// A text item that shows a text.
+bool isText(const QQuickItem *item);
+
 } // namespace TextFit

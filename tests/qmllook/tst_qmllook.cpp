@@ -90,9 +90,13 @@ void shownItems(QQuickItem *item, QList<QQuickItem *> &items)
         shownItems(child, items);
 }
 
-bool isText(const QQuickItem *item)
+// Every visible item of a scope (an item or a popup).
+QList<QQuickItem *> shownItemsOf(QObject *scope)
 {
-    return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+    QList<QQuickItem *> items;
+    if (QQuickItem *item = TextFit::scopeItem(scope))
+        shownItems(item, items);
+    return items;
 }
 
 // A Controls 1 or 2 button: an item with a text that can be pressed and checked.
@@ -206,13 +210,11 @@ public:
     // in the order of texts.
     Q_INVOKABLE QVariantList textItems(QObject *scope, const QStringList &texts) const
     {
-        QList<QQuickItem *> items;
-        if (QQuickItem *item = TextFit::scopeItem(scope))
-            shownItems(item, items);
+        const QList<QQuickItem *> items = shownItemsOf(scope);
         QVariantList found;
         for (const QString &text : texts) {
             for (QQuickItem *item : qAsConst(items)) {
-                if (isText(item) && item->property("text").toString() == text)
+                if (TextFit::isText(item) && item->property("text").toString() == text)
                     found << QVariant::fromValue<QObject *>(item);
             }
         }
@@ -223,9 +225,7 @@ public:
     // button that reads the button's text (or its first text item).
     Q_INVOKABLE QVariantList buttonLabels(QObject *scope) const
     {
-        QList<QQuickItem *> items;
-        if (QQuickItem *item = TextFit::scopeItem(scope))
-            shownItems(item, items);
+        const QList<QQuickItem *> items = shownItemsOf(scope);
         QVariantList labels;
         for (QQuickItem *button : qAsConst(items)) {
             if (!isButton(button))
@@ -236,7 +236,7 @@ public:
             // has none of its own.
             const QString text = button->property("text").toString();
             for (QQuickItem *item : qAsConst(inside)) {
-                if (isText(item) && (text.isEmpty() || item->property("text").toString() == text)) {
+                if (TextFit::isText(item) && (text.isEmpty() || item->property("text").toString() == text)) {
                     labels << QVariant::fromValue<QObject *>(item);
                     break;
                 }
@@ -249,15 +249,11 @@ public:
     // left out (a date picker, which keeps its own language).
     Q_INVOKABLE QStringList shownTexts(QObject *scope, QObject *leftOut) const
     {
-        QList<QQuickItem *> items;
-        if (QQuickItem *item = TextFit::scopeItem(scope))
-            shownItems(item, items);
-        QList<QQuickItem *> skipped;
-        if (QQuickItem *item = TextFit::scopeItem(leftOut))
-            shownItems(item, skipped);
+        const QList<QQuickItem *> items = shownItemsOf(scope);
+        const QList<QQuickItem *> skipped = shownItemsOf(leftOut);
         QStringList texts;
         for (QQuickItem *item : qAsConst(items)) {
-            if (isText(item) && !skipped.contains(item))
+            if (TextFit::isText(item) && !skipped.contains(item))
                 texts << item->property("text").toString();
         }
         return texts;
