@@ -193,3 +193,8 @@ void Translator::init()
     }
     emit languageChanged();
 }
+
+void Translator::installSystemLanguage()
+{
+    d->loadLanguage(Auto);
+}
