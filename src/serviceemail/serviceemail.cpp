@@ -270,8 +270,8 @@ void ServiceEMailPrivate::reportAddressOnce(const QString &key, const QString &l
     qCWarning(lcServiceEMail, "%s", qUtf8Printable(line));
 }
 
-// The recipients that follow the address rule; each other one is logged once
-// while the list stays as it is.
+// The recipients that the address rule lets the service mail; each other one
+// is logged once, with the reason, while the list stays as it is.
 QStringList ServiceEMailPrivate::usableRecipients(const QStringList &recipients)
 {
     if (recipients != knownRecipients) {
@@ -280,12 +280,13 @@ QStringList ServiceEMailPrivate::usableRecipients(const QStringList &recipients)
     }
     QStringList usable;
     for (const QString &recipient : recipients) {
-        if (MailAddress::isValid(recipient))
+        if (MailAddress::isMailable(recipient))
             usable << recipient;
         else
             reportAddressOnce(QStringLiteral("invalid ") + recipient,
-                              QStringLiteral("the recipient \"%1\" is not a valid e-mail address; it is skipped")
-                                  .arg(QString::fromUtf8(MailAddress::loggable(recipient))));
+                              QStringLiteral("the recipient \"%1\" is not a valid e-mail address (%2); it is skipped")
+                                  .arg(QString::fromUtf8(MailAddress::loggable(recipient)),
+                                       MailAddress::problem(recipient)));
     }
     return usable;
 }
