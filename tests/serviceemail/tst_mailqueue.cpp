@@ -178,6 +178,8 @@ private slots:
 
     // Of the mails that the server cannot take, 200 are held; each one more
     // drops the oldest alarm mail, and the wait for the next attempt holds.
+    // The first new alarm is tried at once and takes the oldest waiting mail
+    // with it (a second attempt), which is therefore not the one dropped.
     // When the server is back, the 200 go, in order.
     void boundDropsTheOldestAndTheWaitHolds()
     {
@@ -203,12 +205,13 @@ private slots:
         for (int alarm = 1; alarm <= 250; ++alarm)
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 51, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(attempts, 2, 20000);
         QTest::qWait(300);
         QCOMPARE(failed.count() + finished.count(), 51);
-        QCOMPARE(attempts, 1);
+        QCOMPARE(attempts, 2);
         QVERIFY(retry->isActive());
         QCOMPARE(log.texts().filter(QRegularExpression(QStringLiteral(
-                     "^200 mails are waiting for the server; the oldest, \"UPS Alarm\" \\(Alarm 0\\) of .* is dropped$"))).size(),
+                     "^200 mails are waiting for the server; the oldest, \"UPS Alarm\" \\(Alarm 1\\) of .* is dropped$"))).size(),
                  1);
 
         SmtpTestServer smtp;
@@ -217,7 +220,7 @@ private slots:
         useServer(smtp.port());
         QVERIFY(TestSupport::runUntil([&]() { return finished.count() == 200; }, 30000));
         QCOMPARE(failed.count(), 51);
-        QCOMPARE(smtp.bodies(), alarmTexts(51, 250));
+        QCOMPARE(smtp.bodies(), alarmTexts(0, 0) + alarmTexts(52, 250));
     }
 };
 
