@@ -1,8 +1,7 @@
-#include "common/dataroot.h"
+#include "common/mailservice.h"
 #include "common/messagecatcher.h"
 #include "common/smtptestserver.h"
 #include "common/testsupport.h"
-#include "models/listmodelemailuser.h"
 #include "serviceemail/mailspool.h"
 #include "serviceemail/serviceemail.h"
 
@@ -30,12 +29,6 @@ ServiceEMail *service()
 QTimer *retryTimer()
 {
     return service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
-}
-
-void useServer(quint16 port)
-{
-    service()->setServerAddress(QStringLiteral("127.0.0.1"));
-    service()->setServerPort(port);
 }
 
 // The wait for the next attempt is over now.
@@ -80,16 +73,7 @@ class TestMailRetry : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::openDataRoot();
-        service()->setEnable(true);
-        service()->setSenderName(QStringLiteral("Tolvane UPS"));
-        service()->setSenderAddress(QStringLiteral("ups@example.org"));
-        service()->setEncrypt(0);
-        service()->setAuthEnable(false);
-        ListModelEMailUser *model = service()->userModel();
-        model->removeAll();
-        model->addUser(QStringLiteral("ops@example.test"));
-        model->addUser(QStringLiteral("b.oss@my-company.com"));
+        TestSupport::prepareMailService({QStringLiteral("ops@example.test"), QStringLiteral("b.oss@my-company.com")});
         QVERIFY(retryTimer());
     }
 
@@ -101,7 +85,7 @@ private slots:
         QDateTime now = QDateTime::currentDateTime();
         const QDateTime raised = now;
         service()->setClock([&now]() { return now; });
-        useServer(SmtpTestServer::unusedPort());
+        TestSupport::useMailServer(SmtpTestServer::unusedPort());
         MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         service()->sendAlarmEMail(QStringLiteral("Mains failure"));
@@ -140,7 +124,7 @@ private slots:
     void newMailIsTriedAtOnce()
     {
         const quint16 port = SmtpTestServer::unusedPort();
-        useServer(port);
+        TestSupport::useMailServer(port);
         MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
@@ -192,7 +176,7 @@ private slots:
     // a line; none starts any more.
     void waitingMailIsKeptAtTheEnd()
     {
-        useServer(SmtpTestServer::unusedPort());
+        TestSupport::useMailServer(SmtpTestServer::unusedPort());
         service()->sendAlarmEMail(QStringLiteral("Communication lost"));
         QVERIFY(TestSupport::runUntil([]() { return retryTimer()->isActive(); }, 20000));
         MessageCatcher log;
