@@ -1294,6 +1294,10 @@
         <source>Add</source>
         <translation>Добавить</translation>
     </message>
+    <message>
+        <source>Not an e-mail address yet</source>
+        <translation>Это ещё не адрес эл. почты</translation>
+    </message>
 </context>
 <context>
     <name>PopupAddScheduleTask</name>
@@ -1396,6 +1400,10 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>The account is not an e-mail address yet</source>
+        <translation>Учётная запись ещё не адрес эл. почты</translation>
     </message>
 </context>
 <context>

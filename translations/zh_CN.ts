@@ -1294,6 +1294,10 @@
         <source>Add</source>
         <translation>添加</translation>
     </message>
+    <message>
+        <source>Not an e-mail address yet</source>
+        <translation>还不是有效的邮件地址</translation>
+    </message>
 </context>
 <context>
     <name>PopupAddScheduleTask</name>
@@ -1396,6 +1400,10 @@
     <message>
         <source>Sure</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>The account is not an e-mail address yet</source>
+        <translation>账户还不是有效的邮件地址</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "log/logcategories.h"
 #include "log/messagelog.h"
 #include "models/listmodelemailuser.h"
+#include "platform/stopsignals.h"
 #include "qmlregistration/qmlregistration.h"
 #include "serviceemail/serviceemail.h"
 #include "servicescheduletask/listmodelscheduletask.h"
@@ -151,6 +152,18 @@ int main(int argc, char *argv[])
     installCrashHandler();
     installMessageHandler();
     QLocale::setDefault(QLocale::c());
+
+    // A stop request (SIGTERM at the end of a session or before a power-off,
+    // SIGINT) ends the program as "Quit" does, so that what has to happen at
+    // the end happens: the waiting mails are kept for later.
+    StopSignals stopSignals;
+    if (stopSignals.install())
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [] {
+            qCInfo(lcApp, "Asked to stop: the program ends");
+            QCoreApplication::quit();
+        });
+    else
+        qCWarning(lcApp, "The program cannot take stop signals; SIGTERM ends it at once");
 
     // Destroyed in the reverse order: the view (with its engine), then the
     // scheduler, then the application object.

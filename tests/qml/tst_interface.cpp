@@ -3,7 +3,8 @@
 // them: the "Wendra" module, the context properties the desktop program sets,
 // and a data root of the test's own. The context property "upsSimulator"
 // brings up a simulated UPS on a serial line for the tests that want live
-// data (started on first use).
+// data (started on first use); "mailAddressCases" holds the address rule's
+// cases (tests/fixtures/mailaddresses.json).
 //
 // Every warning the QML engine raises while a test file runs (a binding that
 // fails, a property that does not exist, a document that does not load) fails
@@ -22,6 +23,8 @@
 #include "settings/settings.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -66,6 +69,11 @@ public slots:
         QmlTestMain::countWarnings(engine);
         QmlTestMain::setProgramContext(engine, m_scheduler.get(), QCoreApplication::applicationDirPath());
         engine->rootContext()->setContextProperty(QStringLiteral("upsSimulator"), &m_ups);
+        // The address rule's cases, shared with the C++ tests.
+        QFile cases(TestSupport::fixture(QStringLiteral("mailaddresses.json")));
+        if (cases.open(QIODevice::ReadOnly))
+            engine->rootContext()->setContextProperty(QStringLiteral("mailAddressCases"),
+                                                      QJsonDocument::fromJson(cases.readAll()).toVariant());
     }
 
     void cleanupTestCase() { m_scheduler.reset(); }
