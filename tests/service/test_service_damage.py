@@ -170,7 +170,8 @@ class Damage(unittest.TestCase):
         self.check_date_times_taken_out(desktop.log())
         self.assertIsNone(desktop.proc.poll())
         desktop.end()
-        self.assertEqual(desktop.proc.returncode, -signal.SIGTERM, desktop.log())
+        # Still running on the damaged file: a stop request ends it cleanly.
+        self.assertEqual(desktop.proc.returncode, 0, desktop.log())
 
     def test_full_data_folder(self):
         data = os.path.join(self.root.dir, "data")
