@@ -246,6 +246,9 @@ bool HandOverFile::write(quint16 kind, const QByteArray &data)
         struct stat status;
         if (!lock.locked() || ::fstat(fd, &status) != 0) {
             problem = qt_error_string(errno);
+        } else if (status.st_nlink != 1) {
+            // Another name of the same file may be anything of this account.
+            problem = QStringLiteral("the file has other names (hard links)");
         } else if (status.st_size < FileSize && !writeAll(fd, QByteArray(FileSize, '\0'), 0)) {
             // Made whole now, so that no later update needs a block of its own.
             problem = qt_error_string(errno);

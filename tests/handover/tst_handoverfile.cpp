@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 // The hand-over state: records of this boot, kept whole through a write cut
 // short, rewritten in place.
 class TestHandOverFile : public QObject
@@ -106,6 +108,23 @@ private slots:
         QVERIFY(file.write(1, "whole again"));
         QCOMPARE(file.read(&records), HandOverFile::Found::ThisBoot);
         QCOMPARE(records.value(1), QByteArray("whole again"));
+    }
+
+    // A file that has another name is not written: that name may be a file
+    // of any kind that happens to belong to this account.
+    void otherNameIsNotWritten()
+    {
+        const QString other = TestSupport::dataRoot() + "/other";
+        QFile::remove(other);
+        QFile raw(other);
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write("precious");
+        raw.close();
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path()).constData()), 0);
+        HandOverFile file(path());
+        QVERIFY(!file.write(1, "state"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), QByteArray("precious"));
     }
 
     void notAFile()
