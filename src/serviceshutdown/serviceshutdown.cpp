@@ -236,7 +236,7 @@ public:
     // This program holds the link (from its take until it is handed over):
     // it alone writes the hand-over state.
     bool holdsLink = false;
-    // The record last written (or read at the take), while known.
+    // The record last written, while known.
     CarriedCountdown stored;
     bool storedKnown = false;
 
