@@ -15,10 +15,11 @@
 // working on a full data disk. It holds two copies, each with a sequence
 // number, the boot's identity and a checksum; an update overwrites the older
 // copy, so a write cut short leaves the newer one whole, and a reader takes
-// the newest whole copy. Reads and updates hold an flock on the file. What it
-// says is void once the machine starts again (a copy of another boot holds
-// nothing of this one), so nothing is synced to the disk: every process of
-// the machine reads the same cached pages.
+// the newest whole copy. Reads and updates hold an flock on the file; a file
+// of another account, or one with another name (a hard link), is never
+// written. What it says is void once the machine starts again (a copy of
+// another boot holds nothing of this one), so nothing is synced to the disk:
+// every process of the machine reads the same cached pages.
 class HandOverFile
 {
 public:
