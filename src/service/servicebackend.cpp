@@ -74,8 +74,8 @@ void ServiceBackendPrivate::handOver()
     qCInfo(lcServiceBackend, "the desktop program runs; the UPS link is left to it");
     DevComm::instance()->stop();
     // The UPS is the desktop program's business now: a countdown that a
-    // mains failure started here ends as on mains return. The desktop
-    // program goes on with it from the stored failure.
+    // mains failure started here ends here, and the desktop program goes on
+    // with it from the hand-over state.
     ServiceShutdown::instance()->linkStopped();
 }
 

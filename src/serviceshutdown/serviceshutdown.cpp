@@ -3,7 +3,10 @@
 #include "alarm/alarm.h"
 #include "alarm/alarmrecord.h"
 #include "driver/megatec/megatec.h"
+#include "handover/handoverfile.h"
+#include "log/logcategories.h"
 #include "platform/beattimer.h"
+#include "platform/bootclock.h"
 #include "platform/systempower.h"
 #include "serviceshutdown/shutdownlink.h"
 #include "serviceshutdown/shutdowntask.h"
@@ -11,7 +14,10 @@
 #include "settings/settings.h"
 #include "settings/storesetting.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -21,8 +27,23 @@ namespace {
 constexpr int TickMs = 1000;
 // Every countdown is at least this long, and the capacity cut shortens to it.
 constexpr int ShortestCountdown = 10;
-// The UPS-off command goes out when this many seconds are left.
+// The UPS-off command goes out when this many seconds are left; bit i of the
+// moments sent (upsOffSent) stands for UpsOffAt[i].
 constexpr int UpsOffAt[] = {10, 2};
+constexpr quint8 AllUpsOffMoments = 0x03;
+// The moment at 2 s left, which follows the one at 10 s.
+constexpr quint8 LastUpsOffMoment = 0x02;
+
+// The bit of the UPS-off moment that a tick finding `left` seconds is at; 0
+// for none.
+quint8 upsOffMomentAt(int left)
+{
+    for (int i = 0; i < int(std::size(UpsOffAt)); ++i) {
+        if (UpsOffAt[i] == left)
+            return quint8(1u << i);
+    }
+    return 0;
+}
 
 // Bits of the remembered fault (lastFault).
 constexpr quint8 MainsFaultBit = 0x01;
@@ -47,6 +68,83 @@ int waitSeconds(int minutes)
     return std::clamp(minutes, 0, std::numeric_limits<int>::max() / 60) * 60;
 }
 
+// The UPS-off moments that lie behind a countdown with `left` seconds still
+// to find by its ticks.
+quint8 upsOffMomentsBefore(int left)
+{
+    quint8 moments = 0;
+    for (int i = 0; i < int(std::size(UpsOffAt)); ++i) {
+        if (UpsOffAt[i] > left)
+            moments |= quint8(1u << i);
+    }
+    return moments;
+}
+
+// The number of ticks, the first `toTickMs` from now and then one a second,
+// whose last falls at `toEndMs` from now or before it; 0 when even the first
+// falls after it.
+qint64 ticksUntil(qint64 toEndMs, qint64 toTickMs)
+{
+    return toEndMs < toTickMs ? 0 : (toEndMs - toTickMs) / TickMs + 1;
+}
+
+// The fault-started countdown as the program that holds the UPS link leaves
+// it for the program that takes the link next (HandOverFile::Countdown).
+// Moments are on the boot clock, so that neither a step of the wall clock nor
+// a change of the time zone moves them.
+struct CarriedCountdown
+{
+    enum Phase : quint8 {
+        None = 0,     // no countdown that a fault started
+        Counting = 1, // it runs, and reaches 0 at endMs
+        Ending = 2,   // it has reached 0; the power-off waits for the command file until waitEndMs (-1: its end alone)
+        Ended = 3,    // its end has been acted on
+    };
+
+    Phase phase = None;
+    quint8 fault = 0;      // the remembered fault bits
+    quint8 upsOffSent = 0; // the UPS-off moments whose command went out
+    qint64 endMs = 0;
+    qint64 waitEndMs = -1;
+
+    static constexpr quint8 Version = 1;
+    static constexpr int Size = 20;
+
+    QByteArray encode() const
+    {
+        QByteArray bytes(Size, '\0');
+        char *b = bytes.data();
+        b[0] = char(Version);
+        b[1] = char(phase);
+        b[2] = char(fault);
+        b[3] = char(upsOffSent);
+        qToLittleEndian<qint64>(endMs, b + 4);
+        qToLittleEndian<qint64>(waitEndMs, b + 12);
+        return bytes;
+    }
+
+    // False for a record of another version or out of its range.
+    static bool decode(const QByteArray &bytes, CarriedCountdown *countdown)
+    {
+        if (bytes.size() != Size || quint8(bytes.at(0)) != Version || quint8(bytes.at(1)) > Ended)
+            return false;
+        const char *b = bytes.constData();
+        countdown->phase = Phase(quint8(b[1]));
+        countdown->fault = quint8(b[2]) & (MainsFaultBit | BattLowBit);
+        countdown->upsOffSent = quint8(b[3]) & AllUpsOffMoments;
+        countdown->endMs = qFromLittleEndian<qint64>(b + 4);
+        countdown->waitEndMs = qFromLittleEndian<qint64>(b + 12);
+        return true;
+    }
+
+    bool operator==(const CarriedCountdown &other) const
+    {
+        return phase == other.phase && fault == other.fault && upsOffSent == other.upsOffSent
+               && endMs == other.endMs && waitEndMs == other.waitEndMs;
+    }
+    bool operator!=(const CarriedCountdown &other) const { return !(*this == other); }
+};
+
 } // namespace
 
 class ServiceShutdownPrivate
@@ -58,26 +156,45 @@ public:
     void readSettings();
     // The decision on one power state of the UPS.
     void decide(const PowerState &state);
-    // The program takes the link: the countdown of the record's fault goes on.
+    // The program takes the link: a countdown that the program that held it
+    // was running in this episode goes on; anything else starts afresh.
     void resume(const AlarmRecord &record);
+    // What the program that held the link left: the hand-over state of this
+    // boot, else what the alarm record says of a failure of this boot.
+    // flagsKnown: whether the UPS-off moments sent are known.
+    CarriedCountdown carriedCountdown(const AlarmRecord &record, bool *flagsKnown) const;
+    CarriedCountdown countdownFromRecord(const AlarmRecord &record) const;
     // The first status after the link was taken settles what resume left
     // open: a passed end, a passed UPS-off moment.
     void settleTake(const PowerState &state);
-    // The UPS-off command, at its moments in the countdown.
-    void sendUpsOff();
+    // The UPS-off command; `moments` are the moments it stands for.
+    void sendUpsOff(quint8 moments);
     void beginCountdown(int seconds);
+    // The countdown is set to `seconds`, its next tick `toTickMs` from now.
+    void setCountdown(int seconds, qint64 toTickMs);
     // A fault asks for a countdown of `seconds`: one starts when none runs
     // (mains return cancels it), a longer one is cut to it.
     void faultCountdown(int seconds);
     // Ends a countdown, its wait and its command run; tells the UPS to keep
     // its output on.
     void disarm();
+    // Forgets a fault-started countdown without a word to the UPS or to the
+    // program that takes the link.
+    void dropCountdown();
     void startCommandRun();
     void saveWindowList();
     void shutdownSystem();
     // Whether a tick has anything to do: a countdown, a wait for the command
     // file, or the end of the command run to act on. The tick rests otherwise.
     bool tickHasWork() const { return countdown != 0 || execWait != 0 || execFinished; }
+    // Time until the next tick, which comes at the next beat.
+    qint64 msToNextTick() const { return TickMs - timer.msSinceBeat(); }
+    qint64 bootMs() const { return BootClock::instance()->msSinceBoot(); }
+
+    // The countdown as the program that takes the link next should find it,
+    // and its record in the hand-over state when it has changed.
+    CarriedCountdown currentCarry() const;
+    void storeCarry();
 
     ServiceShutdown *q;
     BeatTimer timer{TickMs};
@@ -107,10 +224,30 @@ public:
     quint64 runNumber = 0;
     // The window record and the power-off have run for this countdown.
     bool osOffDone = false;
-    // Left open by resume until the first status: a UPS-off moment passed,
-    // the end of the countdown passed.
-    bool upsOffPassed = false;
+    // The countdown has reached 0 and the power-off waits for the command
+    // file (until waitEndMs on the boot clock; -1: its end alone).
+    bool endActionsDue = false;
+    qint64 waitEndMs = -1;
+    // When the countdown reaches 0, on the boot clock.
+    qint64 endMs = 0;
+    // The UPS-off moments of this countdown whose command went out.
+    quint8 upsOffSent = 0;
+
+    // This program holds the link (from its take until it is handed over):
+    // it alone writes the hand-over state.
+    bool holdsLink = false;
+    // The record last written, while known.
+    CarriedCountdown stored;
+    bool storedKnown = false;
+
+    // Left open by resume until the first status: UPS-off moments passed and
+    // not (known to be) sent, the end of the countdown passed.
+    quint8 upsOffOwed = 0;
+    bool owedKnown = false;
     bool endPassed = false;
+    // The record the end passed in: while it is open, the program that takes
+    // the link next finds it as it was.
+    CarriedCountdown passedEnd;
     Clock clock;
 };
 
@@ -155,94 +292,194 @@ void ServiceShutdownPrivate::decide(const PowerState &state)
         lastFault = quint8((lastFault & ~MainsFaultBit) | mains);
         if (mains && battLow != (lastFault & BattLowBit)) {
             lastFault = quint8((lastFault & ~BattLowBit) | battLow);
-            minutes = std::min(battLowOffTime, mainFaultOffTime);
+            // The battery-low minutes only while the UPS reports the battery
+            // low: a low battery of an earlier fault that has cleared since
+            // leaves this failure the mains minutes.
+            if (battLow)
+                minutes = std::min(battLowOffTime, mainFaultOffTime);
         }
     } else if (mains && (lastFault & MainsFaultBit) && battLow && !(lastFault & BattLowBit)) {
         // The battery runs low during a mains failure that was already taken:
         // a running countdown is shortened to the battery-low minutes.
         lastFault |= BattLowBit;
-        countdown = std::min(countdown, countdownSeconds(battLowOffTime));
+        const int seconds = countdownSeconds(battLowOffTime);
+        if (countdown > seconds)
+            setCountdown(seconds, msToNextTick());
         return;
     } else {
         return;
     }
 
     if (mains || battLow) {
-        faultCountdown(countdownSeconds(minutes));
+        const int seconds = countdownSeconds(minutes);
+        if (countdown == 0)
+            qCInfo(lcServiceShutdown, "the UPS reports a %s: the shutdown countdown starts with %d s",
+                   mains ? "mains failure" : "low battery", seconds);
+        faultCountdown(seconds);
         return;
     }
     if (active) {
+        qCInfo(lcServiceShutdown, "the mains is back: the countdown is cancelled");
         disarm();
         emit q->shutdownStarted(0);
     }
 }
 
-void ServiceShutdownPrivate::resume(const AlarmRecord &record)
+CarriedCountdown ServiceShutdownPrivate::countdownFromRecord(const AlarmRecord &record) const
 {
-    // The decision's conditions: the master switch, and mains edges taken.
-    if (!wendraOffEnable || mainFaultOffTime <= 0)
-        return;
-    const PowerState recorded = Megatec::powerStateOf(Megatec::recordedStatus(record));
-    const bool mains = recorded.mainsFailed;
-    const bool battLow = recorded.battLow;
-    lastFault = faultBits(recorded);
+    // A failure that is raised and began in this boot: a machine that
+    // started on battery after an earlier countdown switched it off starts
+    // a countdown of its own.
+    CarriedCountdown carried;
     const QDateTime failed = record.since(Alarm::MainsFault);
-    // A low battery on its own started no countdown.
-    if (!(mains || battLow) || !failed.isValid())
-        return;
+    const QDateTime now = clockNow(clock);
+    const qint64 nowMs = bootMs();
+    if (!record.isRaised(Alarm::MainsFault) || !failed.isValid()
+        || failed.addSecs(1) <= now.addMSecs(-nowMs))
+        return carried;
 
     // When the countdown of the program that held the link ends: the mains
-    // minutes after the failure, or the battery-low minutes after the battery
-    // ran low with it or during it, whichever comes first.
+    // minutes after the failure, or the battery-low minutes after the
+    // battery ran low with it or during it, whichever comes first. The
+    // stored times are whole seconds cut short, so each moment comes at the
+    // other program's moment or before it, never after.
+    const PowerState recorded = Megatec::powerStateOf(Megatec::recordedStatus(record));
     QDateTime end = failed.addSecs(countdownSeconds(mainFaultOffTime));
-    if (battLow) {
+    if (recorded.battLow) {
         const QDateTime low = std::max(record.since(Alarm::BattVolLow), failed);
         end = std::min(end, low.addSecs(countdownSeconds(battLowOffTime)));
     }
-    if (!mains) {
-        // The mains came back with the battery low: the countdown went on,
-        // or, when it had run out by then, a new one started at the return.
-        const QDateTime back = record.since(Alarm::MainsNormal);
-        if (back.isValid() && back > failed && end < back)
-            end = back.addSecs(countdownSeconds(mainFaultOffTime));
+    carried.phase = CarriedCountdown::Counting;
+    carried.fault = faultBits(recorded);
+    carried.endMs = nowMs + now.msecsTo(end);
+    return carried;
+}
+
+CarriedCountdown ServiceShutdownPrivate::carriedCountdown(const AlarmRecord &record, bool *flagsKnown) const
+{
+    HandOverFile::Records records;
+    const HandOverFile::Found found = HandOverFile(HandOverFile::pathIn(settings->dataPath())).read(&records);
+    CarriedCountdown carried;
+    if (found == HandOverFile::Found::ThisBoot
+        && CarriedCountdown::decode(records.value(HandOverFile::Countdown), &carried)) {
+        *flagsKnown = true;
+        return carried;
+    }
+    // No word of this boot from the program that held the link (it could
+    // not write it, or an older build held the link): the alarm record is
+    // all there is, read against the wall clock.
+    *flagsKnown = false;
+    return countdownFromRecord(record);
+}
+
+void ServiceShutdownPrivate::resume(const AlarmRecord &record)
+{
+    holdsLink = true;
+    storedKnown = false;
+    upsOffOwed = 0;
+    endPassed = false;
+    // A fresh start unless the countdown goes on: the first status is an edge.
+    lastFault = 0;
+    if (!wendraOffEnable || mainFaultOffTime <= 0) {
+        storeCarry();
+        return;
     }
 
-    // Whole seconds, rounded down: the stored time is the failure's second
-    // cut short, so each action comes at the first program's moment or
-    // before, never after.
-    const qint64 leftMs = clockNow(clock).msecsTo(end);
-    const int left = leftMs > 0 ? int(std::min<qint64>(leftMs / 1000, std::numeric_limits<int>::max())) : 0;
-    if (left == 0) {
+    bool flagsKnown = false;
+    const CarriedCountdown carried = carriedCountdown(record, &flagsKnown);
+    if (carried.phase == CarriedCountdown::None) {
+        storeCarry();
+        return;
+    }
+    lastFault = carried.fault;
+    owedKnown = flagsKnown;
+
+    if (carried.phase == CarriedCountdown::Ended) {
+        // Its end has been acted on: nothing is done again. As after a
+        // countdown that ran out here, mains return still cancels the UPS-off
+        // command.
+        qCInfo(lcServiceShutdown, "the countdown of the program that held the UPS link has ended");
+        if (countdown == 0)
+            active = true;
+        osOffDone = true;
+        storeCarry();
+        return;
+    }
+
+    const qint64 now = bootMs();
+    const qint64 toTick = msToNextTick();
+    // No longer than a countdown of the settings, whatever the record says.
+    const int most = countdownSeconds(mainFaultOffTime);
+    const qint64 ticks = carried.phase == CarriedCountdown::Counting ? ticksUntil(carried.endMs - now, toTick) : 0;
+    if (ticks == 0) {
         // Run out already: the end comes once the UPS confirms the fault, not
-        // on a record that may be old (a machine started again after the
-        // shutdown, the mains back meanwhile). As after a countdown that ran
-        // out here, mains return still cancels the UPS-off command.
+        // on a record that may be stale (the mains back meanwhile). As after
+        // a countdown that ran out here, mains return still cancels the
+        // UPS-off command.
+        qCInfo(lcServiceShutdown, "the countdown of the program that held the UPS link has run out; its end comes "
+                                  "once the UPS still reports the fault");
         if (countdown == 0)
             active = true;
         endPassed = true;
-        upsOffPassed = upsOffEnable;
+        passedEnd = carried;
+        if (carried.phase == CarriedCountdown::Counting)
+            upsOffOwed = upsOffEnable ? quint8(AllUpsOffMoments & ~carried.upsOffSent) : 0;
+        storeCarry();
         return;
     }
-    faultCountdown(left);
+
+    const int seconds = int(std::min<qint64>(ticks, most));
+    faultCountdown(seconds);
+    if (active && countdown == seconds) {
+        if (seconds == ticks)
+            endMs = carried.endMs;
+        upsOffSent = carried.upsOffSent;
+    }
+    qCInfo(lcServiceShutdown, "the countdown of the program that held the UPS link goes on: %d s left", countdown);
     // The ticks send the UPS-off command at 10 and at 2 seconds left; one
-    // that has passed is made up.
-    upsOffPassed = upsOffEnable && countdown < UpsOffAt[0] && countdown != UpsOffAt[1];
+    // whose moment has passed unsent is made up.
+    upsOffOwed = upsOffEnable ? quint8(upsOffMomentsBefore(countdown) & ~upsOffSent) : 0;
+    storeCarry();
 }
 
 void ServiceShutdownPrivate::settleTake(const PowerState &state)
 {
-    // The end comes in the next tick.
-    if (std::exchange(endPassed, false) && faultBits(state) != 0)
-        faultCountdown(1);
-    // A UPS switching its output off already has the command (the other
-    // program sent it): sent again now, it would switch off later.
-    if (std::exchange(upsOffPassed, false) && countdown != 0 && !state.outputSwitchingOff)
-        sendUpsOff();
+    if (std::exchange(endPassed, false) && faultBits(state) != 0) {
+        if (passedEnd.phase == CarriedCountdown::Ending) {
+            // The command file ran in the other program: the power-off comes
+            // when its wait runs out, or at once when that wait could only
+            // end with the command, whose end cannot be seen from here.
+            // No longer than a wait of the settings.
+            const qint64 ticks = passedEnd.waitEndMs < 0
+                                     ? 1
+                                     : std::max<qint64>(1, ticksUntil(passedEnd.waitEndMs - bootMs(), msToNextTick()));
+            execWait = int(std::min<qint64>(ticks, std::max(1, waitSeconds(execTime))));
+            waitEndMs = passedEnd.waitEndMs;
+            endActionsDue = true;
+            osOffDone = false;
+            timer.wake();
+        } else {
+            // The end comes in the next tick.
+            faultCountdown(1);
+        }
+    }
+    const quint8 owed = std::exchange(upsOffOwed, 0);
+    if (owed == 0 || countdown == 0)
+        return;
+    // A UPS switching its output off already has the command: sent again
+    // now, it would switch off later. That tells nothing of the one at 2 s
+    // left, which follows the one at 10 s: owed, it is made up.
+    const bool twoSecondsOwed = owedKnown && (owed & LastUpsOffMoment);
+    if (!state.outputSwitchingOff || twoSecondsOwed)
+        sendUpsOff(owed);
+    else
+        upsOffSent |= owed;
 }
 
-void ServiceShutdownPrivate::sendUpsOff()
+void ServiceShutdownPrivate::sendUpsOff(quint8 moments)
 {
-    upsOffPassed = false;
+    upsOffOwed = 0;
+    upsOffSent |= moments;
     link->setShutdown(true, upsOffTime);
 }
 
@@ -253,27 +490,42 @@ void ServiceShutdownPrivate::faultCountdown(int seconds)
         beginCountdown(seconds);
         emit q->shutdownStarted(seconds);
     } else if (countdown > seconds) {
-        countdown = seconds;
+        setCountdown(seconds, msToNextTick());
     }
 }
 
 void ServiceShutdownPrivate::beginCountdown(int seconds)
 {
-    countdown = seconds;
+    setCountdown(seconds, msToNextTick());
     osOffDone = false;
+    endActionsDue = false;
+    upsOffSent = 0;
     timer.wake();
 }
 
+void ServiceShutdownPrivate::setCountdown(int seconds, qint64 toTickMs)
+{
+    countdown = seconds;
+    // The tick that finds 1 left ends it: the next tick finds `seconds`.
+    endMs = bootMs() + toTickMs + qint64(seconds - 1) * TickMs;
+}
+
 void ServiceShutdownPrivate::disarm()
+{
+    dropCountdown();
+    link->setShutdown(false, 0);
+}
+
+void ServiceShutdownPrivate::dropCountdown()
 {
     countdown = 0;
     execWait = 0;
     active = false;
     execFinished = false;
-    upsOffPassed = false;
+    endActionsDue = false;
+    upsOffOwed = 0;
     endPassed = false;
     ++runNumber;
-    link->setShutdown(false, 0);
 }
 
 void ServiceShutdownPrivate::startCommandRun()
@@ -299,6 +551,41 @@ void ServiceShutdownPrivate::saveWindowList()
 void ServiceShutdownPrivate::shutdownSystem()
 {
     SystemPower::instance()->powerOff();
+}
+
+CarriedCountdown ServiceShutdownPrivate::currentCarry() const
+{
+    CarriedCountdown carry;
+    // A countdown of the scheduler's is each program's own.
+    if (!active)
+        return carry;
+    if (endPassed)
+        return passedEnd;
+    carry.fault = lastFault;
+    carry.upsOffSent = upsOffSent;
+    if (countdown > 0) {
+        carry.phase = CarriedCountdown::Counting;
+        carry.endMs = endMs;
+    } else if (endActionsDue) {
+        carry.phase = CarriedCountdown::Ending;
+        carry.waitEndMs = waitEndMs;
+    } else {
+        carry.phase = CarriedCountdown::Ended;
+    }
+    return carry;
+}
+
+void ServiceShutdownPrivate::storeCarry()
+{
+    if (!holdsLink)
+        return;
+    const CarriedCountdown carry = currentCarry();
+    if (storedKnown && carry == stored)
+        return;
+    if (HandOverFile(HandOverFile::pathIn(settings->dataPath())).write(HandOverFile::Countdown, carry.encode())) {
+        stored = carry;
+        storedKnown = true;
+    }
 }
 
 ServiceShutdown::ServiceShutdown(QObject *parent)
@@ -347,7 +634,16 @@ void ServiceShutdown::startShutdown(int minutes)
 
 void ServiceShutdown::linkStopped()
 {
-    d->decide(PowerState{});
+    // The program that takes the link goes on with the countdown from the
+    // hand-over state as this program left it: neither the UPS nor that
+    // state hears of the end of it here.
+    d->holdsLink = false;
+    d->storedKnown = false;
+    d->lastFault = 0;
+    if (!d->active)
+        return;
+    d->dropCountdown();
+    emit shutdownStarted(0);
 }
 
 void ServiceShutdown::setClock(const Clock &clock)
@@ -369,26 +665,33 @@ void ServiceShutdown::onDevDataChanged()
         return;
     d->decide(state);
     d->settleTake(state);
+    d->storeCarry();
 }
 
 void ServiceShutdown::onTimerTimeout()
 {
     bool osOffDue = false;
 
-    // The capacity cut, from a real reading only (a lost link reads as 0 %).
+    // The capacity cut, from a capacity the link has read: a lost link, or
+    // one taken over before the UPS gave its capacity, knows none.
     if ((d->lastFault & MainsFaultBit) && d->countdown > ShortestCountdown) {
         const PowerState state = d->link->powerState();
-        if (state.online && double(state.battCapacity) < double(d->mainFaultOffCap))
-            d->countdown = ShortestCountdown;
+        if (state.online && state.capacityKnown && double(state.battCapacity) < double(d->mainFaultOffCap))
+            d->setCountdown(ShortestCountdown, 0);
     }
 
     if (d->countdown != 0) {
-        if (d->upsOffEnable && std::find(std::begin(UpsOffAt), std::end(UpsOffAt), d->countdown) != std::end(UpsOffAt))
-            d->sendUpsOff();
+        // Each moment once, also when a take found it sent already.
+        const quint8 moment = upsOffMomentAt(d->countdown);
+        if (d->upsOffEnable && moment != 0 && !(d->upsOffSent & moment))
+            d->sendUpsOff(moment);
         --d->countdown;
         if (d->countdown == 0) {
             if (d->execEnable) {
                 d->execWait = waitSeconds(d->execTime);
+                // The wait runs out in the tick that brings it to 0.
+                d->waitEndMs = d->execWait > 0 ? d->bootMs() + qint64(d->execWait - 1) * TickMs : -1;
+                d->endActionsDue = true;
                 d->startCommandRun();
             } else {
                 osOffDue = true;
@@ -405,6 +708,7 @@ void ServiceShutdown::onTimerTimeout()
 
     if (osOffDue || d->execFinished) {
         d->execFinished = false;
+        d->endActionsDue = false;
         if (d->osOffEnable && !d->osOffDone) {
             d->osOffDone = true;
             d->execWait = 0;
@@ -413,6 +717,7 @@ void ServiceShutdown::onTimerTimeout()
         }
     }
 
+    d->storeCarry();
     if (!d->tickHasWork())
         d->timer.rest();
 }
@@ -431,6 +736,7 @@ void ServiceShutdown::setWendraOffEnable(bool enable)
         return;
     d->lastFault = 0;
     d->disarm();
+    d->storeCarry();
     emit shutdownStarted(0);
 }
 

@@ -15,14 +15,16 @@ class ShutdownLink;
 // off. Mains return cancels a countdown that a fault started; a countdown from
 // startShutdown (the scheduler's power-off task) runs to its end.
 //
-// A program that takes the UPS link while the alarm record says the mains has
-// failed (or the battery runs low with it) goes on with the countdown of the
-// program that held the link before, from the stored time of the failure:
-// its UPS-off commands, command file and power-off fall when that program's
-// would have (no later), and a moment that has passed comes at once, the end
-// only once the UPS still reports the fault. A UPS-off command whose moment
-// has passed goes out only when the UPS does not report its output switching
-// off already, so that it is never sent again later than it was.
+// The program that holds the UPS link keeps its countdown in the hand-over
+// state (handover/handoverfile.h), timed on the boot clock. The program that
+// takes the link next (the other program, or itself started again) goes on
+// with a countdown that was running there in this boot: its UPS-off
+// commands, command file and power-off fall when the other program's would
+// have (no later), each once; a moment that has passed comes at once, an end
+// that has passed only once the UPS still reports the fault. Without a word
+// of this boot in that state, the alarm record stands in for it: a failure
+// still raised that began in this boot. Anything else starts as a fresh
+// start does: the first status of the UPS decides.
 class ServiceShutdown : public QObject
 {
     Q_OBJECT
@@ -55,11 +57,13 @@ public:
     // cancel; ignored while a countdown runs.
     void startShutdown(int minutes);
     // The link was stopped on purpose (handed over to the desktop program):
-    // the UPS status now reads clear, which cancels a countdown that a fault
-    // started, as mains return does. A lost link does not come here.
+    // a countdown that a fault started ends here without a word to the UPS,
+    // and the hand-over state keeps it for the program that takes the link.
+    // A lost link does not come here.
     void linkStopped();
 
-    // Time source of the countdown's continuation; tests replace it.
+    // The wall clock that the alarm record is read against where the
+    // hand-over state says nothing of this boot; tests replace it.
     void setClock(const Clock &clock); // an empty function restores the system clock
 
 #ifndef TOLVANE_SERVICE

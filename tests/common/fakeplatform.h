@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bootclock.h"
 #include "platform/commandrunner.h"
 #include "platform/systempower.h"
 #include "platform/windowlist.h"
@@ -36,6 +37,20 @@ public:
     bool result = true;
     // Runs inside each powerOff(), e.g. to look at what was written before it.
     std::function<void()> onPowerOff;
+};
+
+// The boot clock at a time and in a boot that the test sets.
+class FakeBootClock : public BootClock
+{
+public:
+    FakeBootClock() { BootClock::setInstance(this); }
+    ~FakeBootClock() override { BootClock::setInstance(nullptr); }
+
+    qint64 msSinceBoot() override { return ms; }
+    QByteArray bootId() override { return id; }
+
+    qint64 ms = 3600 * 1000;
+    QByteArray id = QByteArray(16, 'a');
 };
 
 class FakeWindowList : public WindowList

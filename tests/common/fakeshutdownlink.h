@@ -28,6 +28,7 @@ public:
     {
         state = Megatec::powerStateOf(status);
         state.online = true;
+        state.capacityKnown = true;
         state.battCapacity = capacity;
         changed();
     }
@@ -44,7 +45,7 @@ public:
             m_taken(record);
     }
 
-    // Online, all clear, capacity 0 until the first report.
+    // Online, all clear, no capacity known until the first report.
     PowerState state = [] {
         PowerState online;
         online.online = true;

@@ -800,6 +800,7 @@ private slots:
         QCOMPARE(state.battLow, battLow);
         QCOMPARE(state.outputSwitchingOff, outputSwitchingOff);
         QCOMPARE(state.battCapacity, 42.5f);
+        QVERIFY(state.capacityKnown);
         QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::MainsFault), mainsFailed);
         QCOMPARE(Alarm::instance()->alarmCodes().contains(Alarm::BattVolLow), battLow);
 
@@ -808,6 +809,40 @@ private slots:
         QVERIFY(!state.online);
         QCOMPARE(state.mainsFailed, mainsFailed);
         QCOMPARE(state.battCapacity, 0.0f);
+        QVERIFY(!state.capacityKnown);
+    }
+
+    // After a reset the capacity is unknown until the UPS gives it again: a
+    // capacity reply that came before the reset does not stand for the first
+    // status after it, and an estimate that needs the ratings waits for them.
+    void capacityAfterAReset_data()
+    {
+        QTest::addColumn<QByteArray>("bits");
+        QTest::addColumn<bool>("ratedAfter");
+        QTest::addColumn<float>("capacity");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("on-line UPS: estimated") << QByteArray("00000000") << false << 97.2f << true;
+        QTest::newRow("standby UPS, no ratings yet") << QByteArray("00001000") << false << 100.0f << false;
+        QTest::newRow("standby UPS, rated again") << QByteArray("00001000") << true << 6.9f << true;
+    }
+    void capacityAfterAReset()
+    {
+        QFETCH(QByteArray, bits);
+        QFETCH(bool, ratedAfter);
+        QFETCH(float, capacity);
+        QFETCH(bool, known);
+        Megatec m;
+        QVERIFY(answer(m, Megatec::CmdQueryRatingInfo, fLine));
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(bits)));
+        QVERIFY(answer(m, Megatec::CmdBrenkBP, "#1000\r")); // the link is reset before the next status
+        m.reset();
+        if (ratedAfter)
+            QVERIFY(answer(m, Megatec::CmdQueryRatingInfo, fLine));
+        QVERIFY(answer(m, Megatec::CmdQueryBase, q1(bits, bits.at(4) == '1' ? "20.5" : "2.25")));
+        const PowerState state = m.powerState();
+        QVERIFY(state.online);
+        QVERIFY2(qAbs(state.battCapacity - capacity) < 0.05f, qPrintable(QString::number(state.battCapacity)));
+        QCOMPARE(state.capacityKnown, known);
     }
 
     // The identity strings of the USB adapter replace the whole field, cut to

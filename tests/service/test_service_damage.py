@@ -204,6 +204,8 @@ class Damage(unittest.TestCase):
             except OSError as error:
                 self.assertEqual(error.errno, errno.ENOSPC)
         stored = self.root.count("device_data")
+        state = mounts.path(os.path.join(data, "handover.dat"))
+        state_before = os.stat(state).st_mtime_ns
         failed = "Writing readings to the database failed: "
         self.assertTrue(wait_for(lambda: failed in self.root.read_output(), 5), self.root.read_output())
         self.assertTrue(self.polls(), self.root.read_output())
@@ -214,6 +216,10 @@ class Damage(unittest.TestCase):
         self.assertEqual(output.count(failed), 1, output)
         self.assertEqual(output.count("Writing alarms to the database failed: "), 1, output)
         self.assertEqual(output.count("Writing the record of the open windows failed: "), 1, output)
+        # The hand-over state, made before, is rewritten in place: the
+        # countdown is kept for a program that takes the link.
+        self.assertNotIn("Writing the hand-over state failed", output)
+        self.assertGreater(os.stat(state).st_mtime_ns, state_before)
         self.assertEqual(self.root.count("device_data"), stored)
         with open(record) as f:
             self.assertEqual(f.read(), OLD_RECORD)

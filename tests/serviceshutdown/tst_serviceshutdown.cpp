@@ -1,5 +1,6 @@
 #include "alarm/alarm.h"
 #include "alarm/alarmrecord.h"
+#include "handover/handoverfile.h"
 #include "common/fakeplatform.h"
 #include "common/fakeshutdownlink.h"
 #include "common/scriptfile.h"
@@ -114,6 +115,9 @@ AlarmRecord recordOf(const StoredRows &rows)
     return record;
 }
 
+// Statuses the UPS reports one after another.
+using Statuses = QList<int>;
+
 QList<int> countdown(int from)
 {
     QList<int> values;
@@ -122,10 +126,36 @@ QList<int> countdown(int from)
     return values;
 }
 
+// A row of the alarm record `seconds` after the failure of an episode
+// (before it when negative).
+struct Row
+{
+    int code;
+    int seconds;
+};
+using Rows = QList<Row>;
+
+// The moments of an episode, on the wall clock and on the boot clock: the
+// UPS reports the failure at a whole second, an hour after the machine
+// started.
+const QDateTime failureTime(QDate(2025, 11, 3), QTime(21, 40, 0));
+constexpr qint64 BootToFailureMs = 3600 * 1000;
+const QByteArray ThisBoot(16, 'a');
+const QByteArray EarlierBoot(16, 'e');
+
+// What the programs of an episode did: UPS-off commands and power-offs, in
+// ms since the failure.
+struct Timeline
+{
+    QList<int> upsOff;
+    QList<int> powerOff;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Call>)
 Q_DECLARE_METATYPE(StoredRows)
+Q_DECLARE_METATYPE(Rows)
 
 // The shutdown countdown, driven through its device-data slot and its tick.
 class TestServiceShutdown : public QObject
@@ -139,6 +169,9 @@ private slots:
     }
     void init()
     {
+        m_boot.ms = BootToFailureMs;
+        m_boot.id = ThisBoot;
+        QFile::remove(HandOverFile::pathIn(TestSupport::dataRoot()));
         m_power.calls = 0;
         m_power.onPowerOff = nullptr;
         m_windows.calls = 0;
@@ -302,7 +335,8 @@ private slots:
         }
     }
 
-    // The program takes the link while the alarm record holds a failure: the
+    // The program takes the link with no hand-over state of this boot, while
+    // the alarm record holds a failure of this boot that is still raised: the
     // countdown goes on from the stored time of the failure. Its UPS-off
     // commands fall when the other program's would have (at 10 and 2 s
     // left); one whose moment has passed is made up once the UPS reports no
@@ -342,9 +376,12 @@ private slots:
         QTest::newRow("battery low with the failure")
             << StoredRows{{A::BattVolLow, 101}, {A::MainsFault, 100}} << 5 << 2 << int(M | B) << QList<int>{20}
             << QList<int>{11, 19} << 20;
+        // Only the hand-over state carries a countdown past mains return.
         QTest::newRow("the mains back, the battery low")
             << StoredRows{{A::MainsFault, 100}, {A::BattVolLow, 90}, {A::MainsNormal, 50}} << 5 << 2 << int(B)
-            << QList<int>{30} << QList<int>{21, 29} << 30;
+            << QList<int>{} << QList<int>{} << -1;
+        QTest::newRow("a failure before this boot") << StoredRows{{A::MainsFault, 3700}} << 1 << 1 << int(M)
+                                                    << QList<int>{60} << QList<int>{51, 59} << 60;
         QTest::newRow("no failure stored") << StoredRows{{A::MainsFault, 100}, {A::MainsNormal, 50}} << 1 << 1
                                            << 0 << QList<int>{} << QList<int>{} << -1;
         QTest::newRow("no mains minutes") << StoredRows{{A::MainsFault, 45}} << 0 << 1 << int(M) << QList<int>{}
@@ -394,6 +431,198 @@ private slots:
             QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
     }
 
+    // A program takes the link (a start, a hand-over, a restart) during an
+    // episode. The countdown goes on only where the program that held the link
+    // was running it in this boot, timed on the boot clock whatever the wall
+    // clocks say, each UPS-off command and the power-off once; anything else
+    // starts afresh from the UPS's first status. Takes fall off the whole
+    // second; one minute of mains minutes, UPS-off commands on.
+    void takeAndStart_data()
+    {
+        QTest::addColumn<int>("holderStatus");  // what the program that held the link saw; -1: none held it
+        QTest::addColumn<bool>("earlierBoot");   // it held the link before the machine started again
+        QTest::addColumn<int>("holderTicks");
+        QTest::addColumn<int>("takeAtMs");      // after the failure
+        QTest::addColumn<int>("wallShift");     // seconds the taking program's wall clock is off
+        QTest::addColumn<Rows>("rows");         // the alarm record the taking program reads
+        QTest::addColumn<int>("takerStatus");   // the first status it is given
+        QTest::addColumn<QList<int>>("started"); // its shutdownStarted values
+        QTest::addColumn<QList<int>>("upsOffAt"); // both programs' UPS-off commands, ms after the failure
+        QTest::addColumn<QList<int>>("powerOffAt");
+
+        using A = Alarm;
+        const int S = 0x40; // output switching off
+        const int day = 86400;
+        const int hour = 3600 * 1000;
+        const Rows failed{{A::MainsFault, 0}};
+        const Rows daysAgo{{A::MainsFault, -3 * day}, {A::BattVolLow, -3 * day + 200}, {A::MainsNormal, -3 * day + 300}};
+        const Rows minutesAgo{{A::MainsFault, -600}, {A::BattVolLow, -590}, {A::MainsNormal, -300}};
+        const QList<int> none;
+
+        QTest::newRow("on mains, battery low, the failure ended days ago: a start")
+            << -1 << false << 0 << 500 << 0 << daysAgo << int(B) << none << none << none;
+        QTest::newRow("on mains, battery low, the failure ended minutes ago: a start")
+            << -1 << false << 0 << 500 << 0 << minutesAgo << int(B) << none << none << none;
+        QTest::newRow("on mains, battery low, the failure ended minutes ago: a hand-over")
+            << int(B) << false << 20 << 20500 << 0 << minutesAgo << int(B) << none << none << none;
+        QTest::newRow("cold start, the countdown of the earlier boot in the hand-over state")
+            << int(M) << true << 60 << hour + 500 << 0 << failed << int(M) << QList<int>{60}
+            << QList<int>{51000, 59000, hour + 51500, hour + 59500} << QList<int>{60000, hour + 60500};
+        QTest::newRow("cold start, no hand-over state")
+            << -1 << true << 0 << hour + 500 << 0 << failed << int(M) << QList<int>{60}
+            << QList<int>{hour + 51500, hour + 59500} << QList<int>{hour + 60500};
+        QTest::newRow("a failure stored in the future (the clock set back), no hand-over state")
+            << -1 << false << 0 << 500 << 0 << Rows{{A::MainsFault, 7200}} << int(M) << QList<int>{60}
+            << QList<int>{51500, 59500} << QList<int>{60500};
+        QTest::newRow("desktop program killed 45.5 s into the countdown")
+            << int(M) << false << 45 << 45500 << 0 << failed << int(M) << QList<int>{14}
+            << QList<int>{50500, 58500} << QList<int>{59500};
+        QTest::newRow("... the taking program's clock 180 s behind")
+            << int(M) << false << 45 << 45500 << -180 << failed << int(M) << QList<int>{14}
+            << QList<int>{50500, 58500} << QList<int>{59500};
+        QTest::newRow("... 180 s ahead")
+            << int(M) << false << 45 << 45500 << 180 << failed << int(M) << QList<int>{14}
+            << QList<int>{50500, 58500} << QList<int>{59500};
+        QTest::newRow("... an hour ahead")
+            << int(M) << false << 45 << 45500 << 3600 << failed << int(M) << QList<int>{14}
+            << QList<int>{50500, 58500} << QList<int>{59500};
+        QTest::newRow("service restarted 20.5 s into the countdown")
+            << int(M) << false << 20 << 20500 << 0 << failed << int(M) << QList<int>{39}
+            << QList<int>{50500, 58500} << QList<int>{59500};
+        QTest::newRow("the mains back during the hand-over")
+            << int(M) << false << 20 << 20500 << 0 << failed << 0 << QList<int>{39, 0} << none << none;
+        QTest::newRow("a take at exactly 10 s left")
+            << int(M) << false << 50 << 50000 << 0 << failed << int(M) << QList<int>{10}
+            << QList<int>{51000, 59000} << QList<int>{60000};
+        QTest::newRow("a take right after the UPS-off at 10 s left")
+            << int(M) << false << 51 << 51000 << 0 << failed << int(M) << QList<int>{9}
+            << QList<int>{51000, 59000} << QList<int>{60000};
+        QTest::newRow("the UPS-off at 2 s left falls into the hand-over")
+            << int(M) << false << 51 << 58500 << 0 << failed << int(M | S) << QList<int>{1}
+            << QList<int>{51000, 58500} << QList<int>{59500};
+        QTest::newRow("a take after the countdown has ended")
+            << int(M) << false << 60 << 70500 << 0 << failed << int(M) << none
+            << QList<int>{51000, 59000} << QList<int>{60000};
+    }
+    void takeAndStart()
+    {
+        QFETCH(int, holderStatus);
+        QFETCH(bool, earlierBoot);
+        QFETCH(int, holderTicks);
+        QFETCH(int, takeAtMs);
+        QFETCH(int, wallShift);
+        QFETCH(Rows, rows);
+        QFETCH(int, takerStatus);
+        QFETCH(QList<int>, started);
+        QFETCH(QList<int>, upsOffAt);
+        QFETCH(QList<int>, powerOffAt);
+
+        Config config;
+        config.mainFaultMinutes = 1;
+        config.battLowMinutes = 1;
+        config.upsOff = true;
+        Timeline timeline;
+        Rig holder(config);
+        if (holderStatus >= 0) {
+            m_boot.id = earlierBoot ? EarlierBoot : ThisBoot;
+            holder.service->setClock([] { return failureTime; });
+            runProgram(holder, AlarmRecord(), 0, holderStatus, holderTicks, &timeline);
+        }
+
+        // A new boot is half a minute old at the take.
+        m_boot.id = ThisBoot;
+        m_boot.ms = earlierBoot ? 30000 : BootToFailureMs + takeAtMs;
+        Rig taker(config);
+        const QDateTime wall = failureTime.addMSecs(takeAtMs).addSecs(wallShift);
+        taker.service->setClock([wall] { return wall; });
+        runProgram(taker, recordAt(rows), takeAtMs, takerStatus, 70, &timeline);
+
+        QCOMPARE(taker.startedValues(), started);
+        QCOMPARE(timeline.upsOff, upsOffAt);
+        QCOMPARE(timeline.powerOff, powerOffAt);
+    }
+
+    // The program that held the link was killed while the command file ran
+    // at the end of the countdown: the taking program does not run it again,
+    // and powers off when the wait would have run out there (at once when
+    // only the command's end, unseen from here, could end it).
+    void takeDuringTheCommandWait_data()
+    {
+        QTest::addColumn<int>("execMinutes");
+        QTest::addColumn<QList<int>>("powerOffAt");
+        QTest::newRow("a wait of one minute") << 1 << QList<int>{118500};
+        QTest::newRow("no timed end") << 0 << QList<int>{81500};
+    }
+    void takeDuringTheCommandWait()
+    {
+        QFETCH(int, execMinutes);
+        QFETCH(QList<int>, powerOffAt);
+        FakeCommandRunner runner;
+        runner.held = true;
+        Config config;
+        config.mainFaultMinutes = 1;
+        config.exec = true;
+        config.execMinutes = execMinutes;
+        config.execFile = "/opt/slow.sh";
+        Timeline timeline;
+        Rig holder(config);
+        runProgram(holder, AlarmRecord(), 0, M, 80, &timeline);
+        QTRY_COMPARE_WITH_TIMEOUT(runner.files().size(), 1, 5000);
+        Rig taker(config);
+        m_boot.ms = BootToFailureMs + 80500;
+        runProgram(taker, recordAt({{Alarm::MainsFault, 0}}), 80500, M, 60, &timeline);
+        QCOMPARE(timeline.powerOff, powerOffAt);
+        QCOMPARE(runner.files().size(), 1);
+        QCOMPARE(taker.startedValues(), QList<int>());
+    }
+
+    // The battery-low minutes count only while the UPS reports the battery
+    // low: a mains failure after a battery-low episode that has ended gets
+    // the mains minutes. A battery-low bit still remembered while the battery
+    // is low again leaves the mains minutes too, as before.
+    void mainsMinutesAfterABatteryLowEpisode_data()
+    {
+        QTest::addColumn<Statuses>("statuses");
+        QTest::addColumn<QList<int>>("started");
+        QTest::newRow("battery low with the failure, then a failure with a healthy battery")
+            << Statuses{M | B, 0, M} << QList<int>{180, 0, 300};
+        QTest::newRow("the battery recovered during the failure")
+            << Statuses{M | B, M, 0, M} << QList<int>{180, 0, 300};
+        QTest::newRow("the battery low again, the bit still remembered")
+            << Statuses{M | B, 0, M | B} << QList<int>{180, 0, 300};
+        QTest::newRow("battery low only with the second failure")
+            << Statuses{M, 0, M | B} << QList<int>{300, 0, 180};
+    }
+    void mainsMinutesAfterABatteryLowEpisode()
+    {
+        QFETCH(Statuses, statuses);
+        QFETCH(QList<int>, started);
+        Rig rig;
+        for (int status : statuses) {
+            rig.link.report(quint8(status));
+            rig.tick();
+        }
+        QCOMPARE(rig.startedValues(), started);
+    }
+
+    // The capacity cut waits for a capacity that the link has read: right
+    // after a take or a lost link the UPS's capacity is unknown, not 0 %.
+    void capacityCutWaitsForAReading()
+    {
+        Config config;
+        config.capacityThreshold = 50;
+        Rig rig(config);
+        rig.link.report(M, 100);
+        rig.tick();
+        rig.link.state.capacityKnown = false;
+        rig.link.state.battCapacity = 0;
+        rig.tick(3);
+        QCOMPARE(rig.lastLeft(), 296);
+        rig.link.report(M, 40);
+        rig.tick();
+        QCOMPARE(rig.lastLeft(), 9);
+    }
+
     void lostLink_data()
     {
         QTest::addColumn<int>("then"); // 0: mains still failed, 1: mains back, 2: link stopped on purpose
@@ -426,7 +655,9 @@ private slots:
         rig.tick();
         if (cancelled) {
             QCOMPARE(rig.startedValues(), (QList<int>{300, 0}));
-            QCOMPARE(rig.link.calls, QVector<Call>{Call(false, 0)});
+            // Mains return tells the UPS to keep its output on; a hand-over
+            // leaves the UPS, and what it was told, to the other program.
+            QCOMPARE(rig.link.calls, then == 2 ? QVector<Call>() : QVector<Call>{Call(false, 0)});
             QCOMPARE(rig.lastLeft(), 298);
         } else {
             QCOMPARE(rig.startedValues(), QList<int>{300});
@@ -677,6 +908,45 @@ private:
     static QString work() { return TestSupport::dataRoot() + "/work"; }
     static QString recordPath() { return TestSupport::dataRoot() + "/data/shutdown.log"; }
 
+    // One program's part of an episode: from its take at `atMs` after the
+    // failure (its clocks set for that moment), the status it is given then
+    // (-1: none) and `ticks` ticks a second apart, with the boot clock moved
+    // along; what it sends and powers off goes into `timeline`.
+    void runProgram(Rig &rig, const AlarmRecord &record, int atMs, int status, int ticks, Timeline *timeline)
+    {
+        const qint64 bootAtTake = m_boot.ms;
+        auto note = [&](int at, int sentBefore, int poweredBefore) {
+            for (int i = sentBefore; i < rig.link.calls.size(); ++i) {
+                if (rig.link.calls.at(i).first)
+                    timeline->upsOff.append(at);
+            }
+            for (int i = poweredBefore; i < m_power.calls; ++i)
+                timeline->powerOff.append(at);
+        };
+        int sent = rig.link.calls.size();
+        int powered = m_power.calls;
+        rig.link.take(record);
+        if (status >= 0)
+            rig.link.report(quint8(status));
+        note(atMs, sent, powered);
+        for (int tick = 1; tick <= ticks; ++tick) {
+            m_boot.ms = bootAtTake + tick * 1000;
+            sent = rig.link.calls.size();
+            powered = m_power.calls;
+            rig.tick();
+            note(atMs + tick * 1000, sent, powered);
+        }
+    }
+
+    static AlarmRecord recordAt(const Rows &rows)
+    {
+        AlarmRecord record;
+        for (const Row &row : rows)
+            record.addRow(row.code, failureTime.addSecs(row.seconds));
+        return record;
+    }
+
+    FakeBootClock m_boot;
     FakeSystemPower m_power;
     FakeWindowList m_windows;
 };

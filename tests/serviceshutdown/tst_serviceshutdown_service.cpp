@@ -1,3 +1,4 @@
+#include "alarm/alarmrecord.h"
 #include "common/fakeplatform.h"
 #include "common/fakeshutdownlink.h"
 #include "common/scriptfile.h"
@@ -8,6 +9,8 @@
 
 #include <QMetaMethod>
 #include <QSettings>
+
+#include <memory>
 
 // The service build: the same countdown and actions, settings read from the
 // file, and nothing for a user interface.
@@ -76,6 +79,47 @@ private slots:
         QCOMPARE(power.calls, 1);
         QCOMPARE(readWhole(TestSupport::dataRoot() + "/data/shutdown.log"),
                  QByteArray("{\n    \"Console\": [\n        \"root\"\n    ]\n}\n"));
+    }
+
+    // Restarted by systemd 20.5 s into a one-minute countdown, the service
+    // goes on with it as it left it: the power-off at the end of the minute.
+    void restartGoesOnWithTheCountdown()
+    {
+        QSettings file(TestSupport::dataRoot() + "/cfg/config.cfg", QSettings::IniFormat);
+        file.setValue("shutdown/mainFaultTime", 1);
+        file.setValue("shutdown/execEnable", false);
+        file.sync();
+        Settings::instance()->reload();
+        FakeSystemPower power;
+        FakeWindowList windows;
+        FakeBootClock boot;
+        auto tickAt = [&boot](ServiceShutdown &service, qint64 ms) {
+            boot.ms = ms;
+            service.onTimerTimeout();
+        };
+
+        FakeShutdownLink first;
+        auto before = std::make_unique<ServiceShutdown>(&first);
+        first.take(AlarmRecord());
+        const qint64 failed = boot.ms;
+        first.report(0x01, 100);
+        for (int tick = 1; tick <= 20; ++tick)
+            tickAt(*before, failed + tick * 1000);
+        before.reset();
+
+        FakeShutdownLink second;
+        ServiceShutdown after(&second);
+        QSignalSpy started(&after, &ServiceShutdown::shutdownStarted);
+        boot.ms = failed + 20500;
+        second.take(AlarmRecord());
+        second.report(0x01, 100);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(0).toInt(), 39);
+        for (int tick = 1; tick <= 39 && power.calls == 0; ++tick)
+            tickAt(after, failed + 20500 + tick * 1000);
+        QCOMPARE(power.calls, 1);
+        QCOMPARE(boot.ms - failed, 59500);
+        QCOMPARE(second.calls, (QVector<FakeShutdownLink::Call>{{true, 2}, {true, 2}}));
     }
 
 private:

@@ -220,6 +220,8 @@ public:
     bool ratingKnown = false;
     bool online = false;
     bool bpSeen = false;
+    // UpsData::battCapacity was read since the last reset (PowerState).
+    bool capacityKnown = false;
     bool nquKnown = false;
     bool selfTestLogging = false;
     // Samples are taken from the start of a test until its log is stopped,
@@ -521,9 +523,15 @@ void Megatec::takeStatus(const StatusReport &report)
         u.battRemainTime = report.battRemainTime;
     }
     updateStatus(report.status);
-    // The estimate reads the UPS type from the status just stored.
-    if (!report.hasBattery && !d->bpSeen)
+    // The estimate reads the UPS type from the status just stored. A standby
+    // UPS's estimate needs its rated battery voltage, which the reset zeroed
+    // until the ratings come again.
+    if (!report.hasBattery && !d->bpSeen) {
         d->estimateBattery();
+        d->capacityKnown = !(u.status & StatusStandby) || u.ratingBattVol > 0.0f;
+    } else {
+        d->capacityKnown = true;
+    }
     d->bpSeen = false;
     updateData();
     setOnline(true);
@@ -690,6 +698,7 @@ PowerState Megatec::powerState() const
 {
     PowerState state = powerStateOf(d->lastStatus);
     state.online = d->online;
+    state.capacityKnown = d->capacityKnown;
     state.battCapacity = d->upsData.battCapacity;
     return state;
 }
@@ -752,6 +761,10 @@ void Megatec::reset()
     d->ratingKnown = false;
     d->nquKnown = false;
     std::memset(&d->upsData, 0, sizeof d->upsData);
+    // The capacity is unknown until the UPS gives it again; a capacity reply
+    // that came before the reset is no reading of the link that follows.
+    d->capacityKnown = false;
+    d->bpSeen = false;
 
     // Nothing is known now: the codes raised from the UPS's reports leave the
     // list until its next reports confirm them (see updateStatus), so a

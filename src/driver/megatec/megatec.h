@@ -75,6 +75,10 @@ struct PowerState
     bool battLow = false;
     // The UPS is switching its output off (a UPS-off command runs).
     bool outputSwitchingOff = false;
+    // battCapacity is a value the link has read since it (re)opened: a
+    // capacity reply, the USB adapter's report, or the estimate from a status
+    // reply with the ratings it needs. After a reset it is unknown, not 0 %.
+    bool capacityKnown = false;
     float battCapacity = 0; // %
 };
 
