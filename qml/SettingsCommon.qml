@@ -171,7 +171,11 @@ SettingsCommonForm {
 
     msgDialog.onRejected: isRestore = false
 
-    btnOpenPath.onClicked: Settings.openPath()
+    btnOpenPath.onClicked: {
+        if (!Settings.openPath())
+            showMessage(GlobalDataDef.MsgDialogWarning, GlobalDataDef.MsgDialogButtonSure,
+                        qsTr("No program to open folders was found. The data folder is:") + "\n" + Settings.dataPath)
+    }
 
     Connections {
         target: DevComm

@@ -951,7 +951,7 @@ bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
 {
     // The bytes mailed are those of this workbook, even if another program
     // replaces the file at the path in the meantime.
-    return DailyReport::build(d->settings->dataPath() + QStringLiteral("/record.xlsx"), day, workbook);
+    return DailyReport::build(DailyReport::workbookPath(d->settings->dataPath()), day, workbook);
 }
 
 // Every end of an attempt comes to one place; the client's result tells the rest.

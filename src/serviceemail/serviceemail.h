@@ -148,7 +148,7 @@ public slots:
     void onSendingFailed();
 
 private:
-    // The daily report: yesterday's readings as record.xlsx in the data root,
+    // The daily report: yesterday's readings as record.xlsx in the data folder,
     // mailed to every recipient.
     void sendDailyReport(const QDate &day);
     bool buildDailyReport(const QDate &day, QByteArray *workbook);

@@ -293,6 +293,20 @@ Item {
             compare(page.comboBoxLanguage.enabled, false)
         }
 
+        // Without a program that opens folders (the interface tests' platform
+        // has none), the page says so and names the data folder.
+        function test_openPathWithoutAnOpener() {
+            var page = createPage()
+            mouseClick(page.btnOpenPath)
+            tryCompare(page.msgDialog, "visible", true)
+            compare(page.msgDialog.textMsg, "No program to open folders was found. The data folder is:\n"
+                    + Settings.dataPath)
+            compare(page.msgDialog.imageType, GlobalDataDef.MsgDialogWarning)
+            compare(page.msgDialog.buttons, GlobalDataDef.MsgDialogButtonSure)
+            page.msgDialog.accept()
+            tryCompare(page.msgDialog, "visible", false)
+        }
+
         function test_fileButtonsSetUpTheDialog() {
             var page = createPage()
             mouseClick(page.btnSaveAs)

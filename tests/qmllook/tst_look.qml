@@ -292,7 +292,9 @@ Item {
             expectListFits(tab.comboBoxLanguage, "language list")
             var messages = [qsTranslate("SettingsCommon", "Operation finished!"),
                             qsTranslate("SettingsCommon", "Are you sure to restore settings?!"),
-                            qsTranslate("SettingsCommon", "Failed to open port: ") + "/dev/ttyUSB0"]
+                            qsTranslate("SettingsCommon", "Failed to open port: ") + "/dev/ttyUSB0",
+                            qsTranslate("SettingsCommon", "No program to open folders was found. The data folder is:")
+                            + "\n/opt/tolvane-pro-2"]
             for (var i = 0; i < messages.length; ++i) {
                 tab.showMessage(GlobalDataDef.MsgDialogInformation,
                                 GlobalDataDef.MsgDialogButtonSure | GlobalDataDef.MsgDialogButtonCancel, messages[i])
