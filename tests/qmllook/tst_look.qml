@@ -636,8 +636,9 @@ Item {
         }
 
         // Texts the pages wrote themselves read in the new language after a
-        // change: the test mail's progress line and the status band's
-        // connection texts while the UPS does not answer.
+        // change: the test mail's progress line while the mail is on its way
+        // (its result, once there, goes at the next change) and the status
+        // band's connection texts while the UPS does not answer.
         function test_writtenTextsFollowTheLanguage() {
             DevComm.openDevice(DevComm.COM, "None")
             tryVerify(function() { return DevComm.devData["devOnline"] !== true }, 10000, "the link is closed")
@@ -656,7 +657,7 @@ Item {
             tryCompare(mail.textTestProgress, "text", qsTranslate("SettingsEMail", "Failed to send test E-Mail!"), 10000)
 
             Translator.language = lookLanguage
-            compare(mail.textTestProgress.text, qsTranslate("SettingsEMail", "Failed to send test E-Mail!"))
+            compare(mail.textTestProgress.text, "")
             compare(info.textDevStatus.text, qsTranslate("MainDevInfo", "UPS Disconnected"))
         }
     }
