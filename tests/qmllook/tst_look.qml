@@ -502,13 +502,16 @@ Item {
         }
 
         // Nothing of Qt's own shows an English word in another language: its
-        // file dialogs on the three pages that have one, and the texts around
-        // the date picker (which itself reads en_GB). A text that reads the
-        // same in English is allowed where it is a name, a number or a word
-        // of the language itself.
+        // file dialogs on the three pages that have one (opened after a
+        // change of language, with files of each kind in their folder, and
+        // none of their columns cut), and the texts around the date picker
+        // (which itself reads en_GB). A text that reads the same in English
+        // is allowed where it is a name, a number or a word of the language
+        // itself.
         function test_noEnglishBesideTranslatedTexts() {
             if (lookLanguage === Translator.EN_GB)
                 skip("the texts are English")
+            look.makeHome(true)
             var history = showPage(GlobalDataDef.MainTabLogData)
             var dialogs = fileDialogs()
             var dateEdit = findChild(history, "dateEditStart")
@@ -517,8 +520,14 @@ Item {
                 var texts = []
                 for (var i = 0; i < dialogs.length; ++i) {
                     dialogs[i].open()
-                    tryVerify(function () { return look.dialogTexts().length > 0 }, 5000, dialogs[i].what + " opens")
+                    tryVerify(function () { return look.dialogFiles() > 0 }, 5000, dialogs[i].what + " lists its folder")
                     texts.push(look.dialogTexts())
+                    // The columns fit once the folder is read and sorted.
+                    for (var w = 0; w < 40 && look.dialogCutColumns().length > 0; ++w)
+                        wait(50)
+                    var cut = look.dialogCutColumns()
+                    for (var c = 0; c < cut.length; ++c)
+                        problems.push(languageNames[Translator.language] + ", " + dialogs[i].what + ", cut column " + cut[c])
                     dialogs[i].dialog.close()
                     tryVerify(function () { return look.dialogTexts().length === 0 }, 5000, dialogs[i].what + " closes")
                 }
@@ -537,10 +546,14 @@ Item {
             var shown = seen()
             var same = { fr_FR: ["Date", "Type", "Date de début :"], zh_CN: [], ru_RU: [] }[languageNames[lookLanguage]]
             var what = dialogs.map(function (d) { return d.what }).concat(["texts beside the date picker"])
+            // A file size in a language without byte symbols of its own
+            // ("2.93 KiB" in Chinese) reads as the symbols are written.
+            var unit = /^[0-9.,\s]+[KMGTPE]i?B$/
             for (var k = 0; k < shown.length; ++k) {
                 for (var i = 0; i < shown[k].length; ++i) {
                     var text = shown[k][i]
-                    if (english[k].indexOf(text) >= 0 && /[A-Za-z]{2}/.test(text) && same.indexOf(text) < 0)
+                    if (english[k].indexOf(text) >= 0 && /[A-Za-z]{2}/.test(text) && same.indexOf(text) < 0
+                            && !unit.test(text))
                         problems.push(languageNames[lookLanguage] + ", " + what[k] + ": \"" + text + "\" is English")
                 }
             }
