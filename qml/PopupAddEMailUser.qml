@@ -12,10 +12,15 @@ PopupAddEMailUserForm {
     signal accepted()
 
     // The address rule that the mail service also applies to every address
-    // that comes by another road (an imported file, a hand-edited one).
-    textFieldAddr.validator: RegExpValidator {
-        regExp: new RegExp(ServiceEMail.addressPattern)
-    }
+    // that comes by another road (an imported file, a hand-edited one). The
+    // field itself takes every key as typed, so that nothing is dropped or
+    // changed on the way; until its text follows the rule, a line under it
+    // says so and the button stays inactive.
+    readonly property var addressRule: new RegExp(ServiceEMail.addressPattern)
+    readonly property bool addressComplete: addressRule.test(textFieldAddr.text)
+
+    btnAdd.enabled: addressComplete
+    textHint.visible: textFieldAddr.text.length > 0 && !addressComplete
 
     onAboutToShow: {
         title.text = isUpdate ? qsTr("Modify") : qsTr("Add")
@@ -24,7 +29,7 @@ PopupAddEMailUserForm {
     }
 
     btnAdd.onClicked: {
-        if (!textFieldAddr.acceptableInput) {
+        if (!addressComplete) {
             msgDialog.open()
             return
         }

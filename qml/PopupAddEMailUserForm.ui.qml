@@ -15,6 +15,7 @@ Popup {
     property alias btnClose: btnClose
     property alias textFieldAddr: textFieldAddr
     property alias btnAdd: btnAdd
+    property alias textHint: textHint
 
     Rectangle {
         id: header
@@ -57,6 +58,7 @@ Popup {
         width: root.width
 
         RowLayout {
+            id: row
             anchors.centerIn: parent
             spacing: 10
 
@@ -70,7 +72,8 @@ Popup {
                 Layout.preferredWidth: 260
                 Layout.preferredHeight: 30
                 selectByMouse: true
-                // The e-mail check is set by PopupAddEMailUser.qml.
+                // Takes whatever is typed; PopupAddEMailUser.qml tells
+                // whether it is an address yet.
             }
 
             Button {
@@ -92,6 +95,19 @@ Popup {
                     opacity: btnAdd.enabled ? 1 : 0.3
                 }
             }
+        }
+
+        // Under the field while its text is not an address yet.
+        Text {
+            id: textHint
+            objectName: "textHint"
+            anchors.top: row.bottom
+            anchors.topMargin: 6
+            x: row.x + textFieldAddr.x
+            width: root.width - x - 10
+            color: "#C62828"
+            visible: false
+            text: qsTr("Not an e-mail address yet")
         }
     }
 }

@@ -12,10 +12,14 @@ PopupSetEMailSenderForm {
 
     signal accepted()
 
-    // The same address rule as the recipient field.
-    textFieldAccount.validator: RegExpValidator {
-        regExp: new RegExp(ServiceEMail.addressPattern)
-    }
+    // The same address rule as the recipient field, and the same way with
+    // it: every key is taken as typed; until the account follows the rule, a
+    // line says so and Sure stays inactive.
+    readonly property var addressRule: new RegExp(ServiceEMail.addressPattern)
+    readonly property bool accountComplete: addressRule.test(textFieldAccount.text)
+
+    btnSure.enabled: accountComplete
+    textHint.visible: textFieldAccount.text.length > 0 && !accountComplete
 
     onAboutToShow: {
         textFieldAccount.text = account
@@ -28,7 +32,7 @@ PopupSetEMailSenderForm {
     }
 
     btnSure.onClicked: {
-        if (!textFieldAccount.acceptableInput) {
+        if (!accountComplete) {
             msgDialog.open()
             return
         }

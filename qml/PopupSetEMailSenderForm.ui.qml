@@ -16,6 +16,7 @@ Popup {
     property alias btnSure: btnSure
     property alias textFieldPassword: textFieldPassword
     property alias textFieldAccount: textFieldAccount
+    property alias textHint: textHint
 
     Rectangle {
         id: header
@@ -53,6 +54,7 @@ Popup {
     }
 
     GridLayout {
+        id: grid
         x: 62
         y: 36
         columns: 2
@@ -71,7 +73,8 @@ Popup {
             Layout.preferredWidth: 220
             Layout.preferredHeight: 30
             selectByMouse: true
-            // The e-mail check is set by PopupSetEMailSender.qml.
+            // Takes whatever is typed; PopupSetEMailSender.qml tells whether
+            // it is an address yet.
         }
 
         Text {
@@ -91,6 +94,19 @@ Popup {
         }
     }
 
+    // Under the fields while the account is not an address yet.
+    Text {
+        id: textHint
+        objectName: "textHint"
+        x: 10
+        y: grid.y + grid.height + 5
+        width: root.width - 2 * x
+        horizontalAlignment: Text.AlignHCenter
+        color: "#C62828"
+        visible: false
+        text: qsTr("The account is not an e-mail address yet")
+    }
+
     Button {
         id: btnSure
         objectName: "btnSure"
@@ -106,6 +122,7 @@ Popup {
                 anchors.centerIn: parent
                 color: "white"
                 text: qsTr("Sure")
+                opacity: btnSure.enabled ? 1 : 0.3
             }
         }
     }

@@ -797,6 +797,17 @@
     </message>
 </context>
 <context>
+    <name>App</name>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as that account.</source>
+        <translation>%1 ne s&apos;exécute pas en tant que root sur %2 : %3 ; lancez %1 sous ce compte.</translation>
+    </message>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as the account that owns the data, or take the write right from the others (chmod go-w).</source>
+        <translation>%1 ne s&apos;exécute pas en tant que root sur %2 : %3 ; lancez %1 sous le compte propriétaire des données, ou retirez le droit d&apos;écriture aux autres (chmod go-w).</translation>
+    </message>
+</context>
+<context>
     <name>DevComm</name>
     <message>
         <source>None</source>
@@ -1244,6 +1255,21 @@
     </message>
 </context>
 <context>
+    <name>PathTrust</name>
+    <message>
+        <source>it belongs to the account %1</source>
+        <translation>il appartient au compte %1</translation>
+    </message>
+    <message>
+        <source>it belongs to the account with the id %1</source>
+        <translation>il appartient au compte d&apos;identifiant %1</translation>
+    </message>
+    <message>
+        <source>its group or other accounts may change it</source>
+        <translation>son groupe ou d&apos;autres comptes peuvent le modifier</translation>
+    </message>
+</context>
+<context>
     <name>PopupAddEMailUser</name>
     <message>
         <source>Modify</source>
@@ -1267,6 +1293,10 @@
     <message>
         <source>Add</source>
         <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Not an e-mail address yet</source>
+        <translation>Pas encore une adresse e-mail</translation>
     </message>
 </context>
 <context>
@@ -1370,6 +1400,10 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>The account is not an e-mail address yet</source>
+        <translation>Le compte n&apos;est pas encore une adresse e-mail</translation>
     </message>
 </context>
 <context>

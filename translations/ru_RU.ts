@@ -797,6 +797,17 @@
     </message>
 </context>
 <context>
+    <name>App</name>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as that account.</source>
+        <translation>%1 не работает от имени root с данными в %2: %3; запустите %1 от имени этой учётной записи.</translation>
+    </message>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as the account that owns the data, or take the write right from the others (chmod go-w).</source>
+        <translation>%1 не работает от имени root с данными в %2: %3; запустите %1 от имени учётной записи, которой принадлежат данные, или отнимите право записи у остальных (chmod go-w).</translation>
+    </message>
+</context>
+<context>
     <name>DevComm</name>
     <message>
         <source>None</source>
@@ -1244,6 +1255,21 @@
     </message>
 </context>
 <context>
+    <name>PathTrust</name>
+    <message>
+        <source>it belongs to the account %1</source>
+        <translation>принадлежит учётной записи %1</translation>
+    </message>
+    <message>
+        <source>it belongs to the account with the id %1</source>
+        <translation>принадлежит учётной записи с идентификатором %1</translation>
+    </message>
+    <message>
+        <source>its group or other accounts may change it</source>
+        <translation>изменять его могут его группа или другие учётные записи</translation>
+    </message>
+</context>
+<context>
     <name>PopupAddEMailUser</name>
     <message>
         <source>Modify</source>
@@ -1267,6 +1293,10 @@
     <message>
         <source>Add</source>
         <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Not an e-mail address yet</source>
+        <translation>Это ещё не адрес эл. почты</translation>
     </message>
 </context>
 <context>
@@ -1370,6 +1400,10 @@
     <message>
         <source>Sure</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>The account is not an e-mail address yet</source>
+        <translation>Учётная запись ещё не адрес эл. почты</translation>
     </message>
 </context>
 <context>

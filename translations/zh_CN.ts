@@ -797,6 +797,17 @@
     </message>
 </context>
 <context>
+    <name>App</name>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as that account.</source>
+        <translation>%1 不以 root 身份在 %2 上运行：%3；请以该账户启动 %1。</translation>
+    </message>
+    <message>
+        <source>%1 does not run as root over %2: %3; start %1 as the account that owns the data, or take the write right from the others (chmod go-w).</source>
+        <translation>%1 不以 root 身份在 %2 上运行：%3；请以拥有这些数据的账户启动 %1，或取消其他账户的写权限（chmod go-w）。</translation>
+    </message>
+</context>
+<context>
     <name>DevComm</name>
     <message>
         <source>None</source>
@@ -1244,6 +1255,21 @@
     </message>
 </context>
 <context>
+    <name>PathTrust</name>
+    <message>
+        <source>it belongs to the account %1</source>
+        <translation>它属于账户 %1</translation>
+    </message>
+    <message>
+        <source>it belongs to the account with the id %1</source>
+        <translation>它属于 ID 为 %1 的账户</translation>
+    </message>
+    <message>
+        <source>its group or other accounts may change it</source>
+        <translation>其所属组或其他账户可以修改它</translation>
+    </message>
+</context>
+<context>
     <name>PopupAddEMailUser</name>
     <message>
         <source>Modify</source>
@@ -1267,6 +1293,10 @@
     <message>
         <source>Add</source>
         <translation>添加</translation>
+    </message>
+    <message>
+        <source>Not an e-mail address yet</source>
+        <translation>还不是有效的邮件地址</translation>
     </message>
 </context>
 <context>
@@ -1370,6 +1400,10 @@
     <message>
         <source>Sure</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>The account is not an e-mail address yet</source>
+        <translation>账户还不是有效的邮件地址</translation>
     </message>
 </context>
 <context>

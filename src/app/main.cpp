@@ -5,6 +5,7 @@
 #include "log/logcategories.h"
 #include "log/messagelog.h"
 #include "models/listmodelemailuser.h"
+#include "platform/stopsignals.h"
 #include "qmlregistration/qmlregistration.h"
 #include "serviceemail/serviceemail.h"
 #include "servicescheduletask/listmodelscheduletask.h"
@@ -23,11 +24,40 @@
 #include <QQuickView>
 #include <QUrl>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
 
 const int kMessageTimeoutMs = 5000;
+
+// Root does not work through folders that another account can change (see
+// Startup::dataRootRefusal): the line that says so and how to go on, in the
+// system's language (the user's choice lies in those folders), on standard
+// error and, where there is a display, in a message box. Nothing has been
+// written below the data root.
+int refuseDataRoot(Startup::DataRootRefusal refusal)
+{
+    Translator::instance()->installSystemLanguage();
+    // Asked again in that language, which the reasons are told in too.
+    const Startup::DataRootRefusal told = Startup::dataRootRefusal();
+    if (told.isRefused())
+        refusal = told;
+    const char *text = refusal.fault.foreignOwner
+                           ? QT_TRANSLATE_NOOP("App", "%1 does not run as root over %2: %3; start %1 as that account.")
+                           : QT_TRANSLATE_NOOP("App", "%1 does not run as root over %2: %3; start %1 as the account "
+                                                      "that owns the data, or take the write right from the others "
+                                                      "(chmod go-w).");
+    const QString name = QString::fromUtf8(Startup::ProgramName);
+    const QString line = QCoreApplication::translate("App", text).arg(name, refusal.folder, refusal.cause());
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        QMessageBox box(QMessageBox::Critical, name, line, QMessageBox::Ok);
+        box.exec();
+    }
+    return -1;
+}
 
 // The data folders below the data root. They are made with their parents: on
 // a first start the per-user data root itself does not exist yet.
@@ -105,6 +135,12 @@ int main(int argc, char *argv[])
     // Hidden to the tray, the program has no window; only "Quit" ends it.
     app.setQuitOnLastWindowClosed(false);
 
+    // Before anything is written below the data root: its folders, the log,
+    // the settings file, the database.
+    const Startup::DataRootRefusal refusal = Startup::dataRootRefusal();
+    if (refusal.isRefused())
+        return refuseDataRoot(refusal);
+
     // A second start only hands over to the running instance; it touches no
     // file below the data root.
     if (app.isRunning())
@@ -116,6 +152,18 @@ int main(int argc, char *argv[])
     installCrashHandler();
     installMessageHandler();
     QLocale::setDefault(QLocale::c());
+
+    // A stop request (SIGTERM at the end of a session or before a power-off,
+    // SIGINT) ends the program as "Quit" does, so that what has to happen at
+    // the end happens: the waiting mails are kept for later.
+    StopSignals stopSignals;
+    if (stopSignals.install())
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [] {
+            qCInfo(lcApp, "Asked to stop: the program ends");
+            QCoreApplication::quit();
+        });
+    else
+        qCWarning(lcApp, "The program cannot take stop signals; SIGTERM ends it at once");
 
     // Destroyed in the reverse order: the view (with its engine), then the
     // scheduler, then the application object.

@@ -1,8 +1,10 @@
 #include "crashdump/crashdump.h"
 
 #include "log/logcategories.h"
+#include "platform/pathtrust.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <atomic>
@@ -23,6 +25,9 @@ const int kOffsetRefreshMs = 60 * 1000;
 // adds this offset (seconds east of UTC) to time() instead; a timer keeps the
 // offset current across daylight-saving changes.
 std::atomic<long> g_utcOffset{0};
+// Whether a dump is made at all: root makes none in a working folder that
+// another account can change.
+std::atomic<bool> g_dumpWanted{true};
 // The thread that is writing a dump, 0 while none is.
 std::atomic<pid_t> g_dumpingThread{0};
 
@@ -199,7 +204,8 @@ void writeMiniDump(int signal, siginfo_t *info, void *context)
     const pid_t self = gettid();
     pid_t idle = 0;
     if (g_dumpingThread.compare_exchange_strong(idle, self)) {
-        const int fd = createDumpFile(static_cast<long>(time(nullptr)) + g_utcOffset.load());
+        const long now = static_cast<long>(time(nullptr)) + g_utcOffset.load();
+        const int fd = g_dumpWanted.load() ? createDumpFile(now) : -1;
         if (fd >= 0) {
             writeReport(fd, signal, info);
             close(fd);
@@ -217,6 +223,16 @@ void writeMiniDump(int signal, siginfo_t *info, void *context)
 void installCrashHandler()
 {
     g_utcOffset.store(currentUtcOffset());
+    // The dump is made by name in the working folder: where another account
+    // could put its own files there, root makes none.
+    if (::geteuid() == 0) {
+        const QString folder = QDir::currentPath();
+        const PathTrust::Fault fault = PathTrust::changeableByOthers(folder);
+        g_dumpWanted.store(!fault.isFault());
+        if (fault.isFault())
+            qCWarning(lcCrashDump, "a crash leaves no dump in the working folder %s: %s: %s", qPrintable(folder),
+                      qPrintable(fault.path), qPrintable(fault.reason));
+    }
     // The first backtrace() loads the unwinder (dlopen, malloc); do it now,
     // while that is still safe.
     void *frames[2];

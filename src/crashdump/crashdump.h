@@ -13,5 +13,7 @@ void installCrashHandler();
 // The file is always a new one: where the name is taken, "-1" to "-9" go
 // before ".dmp", and a link of that name is never followed. Only
 // async-signal-safe calls are made; a dump that cannot be created is skipped
-// and the process still ends.
+// and the process still ends. Run as root, the program makes no dump in a
+// working folder that another account can change (installCrashHandler()
+// judges it and says so in the log).
 void writeMiniDump(int signal, siginfo_t *info, void *context);

@@ -235,12 +235,15 @@ bool PageSettingsCommon::settingsImport(const QUrl &file)
     QStringList addresses;
     const QJsonArray receivers = json.value(kReceiverKey).toArray();
     for (const QJsonValue &address : receivers) {
-        // The rule of the e-mail page's recipient field holds for a file too.
-        if (MailAddress::isValid(address.toString()))
+        // The rule of the e-mail page's recipient field holds for a file too
+        // (with the addresses that earlier versions let users store).
+        if (MailAddress::isMailable(address.toString()))
             addresses << address.toString();
         else
-            qCWarning(lcPageSettingsCommon, "the recipient \"%s\" in %s is not a valid e-mail address; it is not imported",
-                      MailAddress::loggable(address.toString()).constData(), qUtf8Printable(path));
+            qCWarning(lcPageSettingsCommon,
+                      "the recipient \"%s\" in %s is not a valid e-mail address (%s); it is not imported",
+                      MailAddress::loggable(address.toString()).constData(), qUtf8Printable(path),
+                      qUtf8Printable(MailAddress::problem(address.toString())));
     }
     // The recipients first: if the database refuses them nothing has changed.
     if (!replaceRecipients(addresses))

@@ -1,6 +1,7 @@
 #include "platform/pathtrust.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,12 +27,15 @@ QByteArray readLink(int folder, const QByteArray &name)
     return target;
 }
 
-// "the account NAME", or "the account with the id N" for an id without a name.
-QString accountText(uid_t uid)
+// "it belongs to the account NAME", or "... with the id N" for an id without
+// a name. The reasons are told to people, in the language installed if any
+// (the desktop program shows them when it does not run as root).
+QString foreignOwnerText(uid_t uid)
 {
     if (const passwd *entry = ::getpwuid(uid))
-        return QStringLiteral("the account ") + QString::fromLocal8Bit(entry->pw_name);
-    return QStringLiteral("the account with the id %1").arg(uid);
+        return QCoreApplication::translate("PathTrust", "it belongs to the account %1")
+            .arg(QString::fromLocal8Bit(entry->pw_name));
+    return QCoreApplication::translate("PathTrust", "it belongs to the account with the id %1").arg(uid);
 }
 
 } // namespace
@@ -161,13 +165,13 @@ bool Walk::walkTo(const QString &path)
 
 Fault changeableByOthers(const QString &path, const QVector<uid_t> &trusted)
 {
-    const QString others = QStringLiteral("its group or other accounts may change it");
+    const QString others = QCoreApplication::translate("PathTrust", "its group or other accounts may change it");
     Walk walk(trusted);
     if (!walk.walkTo(QFileInfo(path).absoluteFilePath())) {
         switch (walk.problem()) {
         case Walk::Problem::FolderOwner:
         case Walk::Problem::SharedEntry:
-            return {walk.path(), QStringLiteral("it belongs to ") + accountText(walk.owner()), true};
+            return {walk.path(), foreignOwnerText(walk.owner()), true};
         case Walk::Problem::FolderWritable:
             return {walk.path(), others};
         default:
@@ -179,7 +183,7 @@ Fault changeableByOthers(const QString &path, const QVector<uid_t> &trusted)
         return walk.isShared() ? Fault{walk.folderPath(), others} : Fault{};
     const struct stat &entry = walk.entry();
     if (!walk.isTrusted(entry.st_uid))
-        return {walk.entryPath(), QStringLiteral("it belongs to ") + accountText(entry.st_uid), true};
+        return {walk.entryPath(), foreignOwnerText(entry.st_uid), true};
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
         return {walk.entryPath(), others};
     return {};

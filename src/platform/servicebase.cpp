@@ -3,6 +3,8 @@
 #include "log/logcategories.h"
 #include "platform/ownfolder.h"
 #include "platform/pathtrust.h"
+#include "platform/replacefile.h"
+#include "platform/stopsignals.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -11,12 +13,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -25,26 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-int stopPipe[2] = {-1, -1};
-
-void onStopSignal(int)
-{
-    const char byte = 1;
-    // A full pipe means a stop is already pending.
-    [[maybe_unused]] ssize_t written = ::write(stopPipe[1], &byte, 1);
-}
-
-bool installStopSignals()
-{
-    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
 
 // The program that runs, as the kernel has it: argv[0] may be a bare name
 // found through PATH or a path relative to another folder.
@@ -98,31 +78,6 @@ QString specifiersEscaped(const QString &text)
 {
     QString escaped = text;
     return escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
-}
-
-// Writes text to path through a new file beside it and a rename: whatever lay
-// at path, a link among them, is replaced, never written through.
-bool replaceFile(const QString &path, const QByteArray &text, mode_t mode, QString *problem)
-{
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *problem = qt_error_string(errno);
-        return false;
-    }
-    bool written = ::fchmod(fd, mode) == 0;
-    for (qint64 done = 0; written && done < text.size();) {
-        const ssize_t step = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        written = step > 0 || (step < 0 && errno == EINTR);
-        done += qMax<ssize_t>(step, 0);
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    *problem = qt_error_string(errno);
-    ::unlink(temporary.constData());
-    return false;
 }
 
 // A request on the control socket is a QDataStream text, as sendRequest()
@@ -341,7 +296,8 @@ int ServiceBase::exec()
                            .arg(d->name, d->lockPath(), problem));
             return -1;
         }
-        if (!installStopSignals()) {
+        StopSignals stopSignals;
+        if (!stopSignals.install()) {
             printError(QStringLiteral("The service %1 cannot install its signal handlers.\n").arg(d->name));
             return -1;
         }
@@ -353,14 +309,7 @@ int ServiceBase::exec()
             }
             app.quit();
         };
-
-        QSocketNotifier notifier(stopPipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&stopService] {
-            char buffer[16];
-            while (::read(stopPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            stopService();
-        });
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, stopService);
 
         QLocalServer control;
         control.setSocketOptions(QLocalServer::UserAccessOption);
@@ -441,7 +390,7 @@ int ServiceBase::exec()
             return -1;
         }
         QString failure;
-        if (!replaceFile(unitPath, unitText(QString::fromUtf8(program), account).toUtf8(), 0644, &failure)) {
+        if (!ReplaceFile::write(unitPath, unitText(QString::fromUtf8(program), account).toUtf8(), 0644, &failure)) {
             printError(QStringLiteral("The service %1 could not be installed: %2\n").arg(d->name, failure));
             return -1;
         }

@@ -50,8 +50,10 @@ bool isBlank(char c)
 // text with CR LF put before some of its blanks, so that lines stay within
 // kFoldLength characters where a blank allows it; unfolding gives text back.
 // A line is folded only before a blank that a non-blank follows, and only
-// after something that is not blank. False when a line would still be longer
-// than kLineLimit. firstLineUsed: characters already on the first line.
+// after something that is not blank: the header's name counts, so a text
+// that starts with a blank may fold at that blank. False when a line would
+// still be longer than kLineLimit. firstLineUsed: characters already on the
+// first line.
 bool foldAtBlanks(const QByteArray &text, int firstLineUsed, QByteArray *folded)
 {
     QByteArray out;
@@ -66,7 +68,7 @@ bool foldAtBlanks(const QByteArray &text, int firstLineUsed, QByteArray *folded)
             breakAt = out.size();
         out += c;
         content = content || !isBlank(c);
-        if (lead + out.size() - lineBegin > kFoldLength && breakAt > lineBegin) {
+        if (lead + out.size() - lineBegin > kFoldLength && breakAt >= lineBegin) {
             longest = qMax(longest, lead + breakAt - lineBegin);
             out.insert(breakAt, "\r\n");
             lineBegin = breakAt + 2;

@@ -2,8 +2,10 @@
 
 #include "database/database.h"
 #include "log/logcategories.h"
+#include "log/writehealth.h"
 #include "serviceemail/dailyreport.h"
 #include "serviceemail/mailaddress.h"
+#include "serviceemail/mailspool.h"
 #include "serviceemail/smtpclient.h"
 #include "settings/settings.h"
 #include "settings/storesetting.h"
@@ -12,8 +14,9 @@
 #include "models/listmodelemailuser.h"
 #endif
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -45,6 +48,14 @@ const int kSessionLingerMs = 3000;
 // which a failed attempt is its last.
 const QVector<int> kRetryDelaysMs = {10 * 1000, 60 * 1000, 5 * 60 * 1000, 10 * 60 * 1000};
 const qint64 kGiveUpAfterMs = 2 * 3600 * 1000;
+// The folder below the data root where the waiting mails are kept.
+const char kSpoolFolder[] = "/data/mailspool";
+// A change that only takes mails out of the spool is written this much later,
+// with whatever else changes meanwhile: losing it costs a mail sent twice at
+// most, not a mail.
+const int kSpoolLaterMs = 1000;
+// At a stop, how long a mail on its way may take to get the server's answer.
+const int kStopGraceMs = 3000;
 
 // A mail waiting for its turn, or on its way. The sender and the server are
 // those of the settings in force at each attempt.
@@ -52,8 +63,8 @@ struct PendingMail {
     enum Kind { AlarmMail, ReportMail, TestMail };
     Kind kind = AlarmMail;
     quint64 id = 0;
-    QElapsedTimer age;         // since the mail was made
-    MailMessage message;       // its "To" recipients, texts, date and id
+    bool kept = false;         // taken over from the spool of a program that has ended
+    MailMessage message;       // its "To" recipients, texts, date (when it was made) and id
     QStringList remaining;     // recipients still to reach
     bool reachedSome = false;  // the server took it for a recipient already
     int deferrals = 0;         // times the server put off the remaining recipients
@@ -97,13 +108,19 @@ public:
     QVariantList mailSettings() const;
     void mailSettingsChanged();
     QDateTime now() const;
+    qint64 ageMs(const PendingMail &mail) const { return mail.message.date.msecsTo(now()); }
     void updateTimer();
     bool enqueue(PendingMail::Kind kind, const QStringList &recipients, const QString &subject,
                  const QString &text, const QList<MailAttachment> &attachments = QList<MailAttachment>());
     QStringList usableRecipients(const QStringList &recipients);
     void reportAddressOnce(const QString &key, const QString &line);
-    bool blocked() const { return retryTimer->isActive(); }
-    int waitingForServer() const;
+    // The server could not take mail at the last attempt; the retry timer
+    // runs until the next one.
+    bool serverDown() const { return retryTimer->isActive(); }
+    // The waiting mails wait for the retry timer: the server is down and no
+    // new mail is being tried.
+    bool blocked() const { return serverDown() && !probing; }
+    int waitingForServer(bool withCurrent = false) const;
     void makeRoom();
     int nextMail();
     void pump();
@@ -119,6 +136,15 @@ public:
     QString describe(const PendingMail &mail) const;
     int indexOf(quint64 id) const;
     void setDailyTimePart(int part, int value);  // desktop only
+
+    // The spool: the mails that wait for the server, kept in a file.
+    void openSpool();
+    void takeOverSpools();
+    bool keepTakenOver(const QList<SpooledMail> &mails, const QString &file);
+    void queueChanged(bool added);
+    bool writeSpool(QString *problem);
+    void writeSpoolOrTell();
+    void atStop();
 
     // What the flavours do differently, defined once for each at the end of
     // this file: the recipient model (desktop only) and the report of the end
@@ -151,7 +177,13 @@ public:
     QTimer *retryTimer = nullptr;   // runs while the server cannot take mail: the queue waits
     QTimer *deferTimer = nullptr;   // for the first mail whose recipients were put off
     QTimer *lingerTimer = nullptr;  // ends an idle session
+    QTimer *spoolTimer = nullptr;   // writes the spool after a change
     int failures = 0;               // attempts in a row that the server could not take
+    bool probing = false;           // a new mail is being tried while the others wait for the retry timer
+    bool stopping = false;          // the program ends: no attempt starts any more
+    QEventLoop *stopWait = nullptr; // at a stop, waits for the answer to the mail on its way
+    MailSpool spool;
+    QString spoolProblem;           // why the spool cannot be used, once logged
     QVector<int> retryDelaysMs = kRetryDelaysMs;
     qint64 giveUpAfterMs = kGiveUpAfterMs;
     bool plainLoginWarned = false;  // since the mail settings last changed
@@ -173,7 +205,11 @@ ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
     retryTimer = new QTimer(owner);
     retryTimer->setObjectName(QStringLiteral("mailRetryTimer"));
     retryTimer->setSingleShot(true);
-    QObject::connect(retryTimer, &QTimer::timeout, owner, [this]() { pump(); });
+    QObject::connect(retryTimer, &QTimer::timeout, owner, [this]() {
+        // A program that ended meanwhile may have left mails too.
+        takeOverSpools();
+        pump();
+    });
     deferTimer = new QTimer(owner);
     deferTimer->setSingleShot(true);
     QObject::connect(deferTimer, &QTimer::timeout, owner, [this]() { pump(); });
@@ -183,6 +219,9 @@ ServiceEMailPrivate::ServiceEMailPrivate(ServiceEMail *owner)
         if (smtp && !smtp->isBusy())
             closeSession();
     });
+    spoolTimer = new QTimer(owner);
+    spoolTimer->setSingleShot(true);
+    QObject::connect(spoolTimer, &QTimer::timeout, owner, [this]() { writeSpoolOrTell(); });
 }
 
 ServiceEMailPrivate::~ServiceEMailPrivate()
@@ -227,6 +266,7 @@ void ServiceEMailPrivate::mailSettingsChanged()
     plainLoginWarned = false;
     reportedSender.clear();
     failures = 0;
+    probing = false;
     retryTimer->stop();
     for (PendingMail &mail : queue) {
         mail.deferrals = 0;
@@ -271,8 +311,8 @@ void ServiceEMailPrivate::reportAddressOnce(const QString &key, const QString &l
     qCWarning(lcServiceEMail, "%s", qUtf8Printable(line));
 }
 
-// The recipients that follow the address rule; each other one is logged once
-// while the list stays as it is.
+// The recipients that the address rule lets the service mail; each other one
+// is logged once, with the reason, while the list stays as it is.
 QStringList ServiceEMailPrivate::usableRecipients(const QStringList &recipients)
 {
     if (recipients != knownRecipients) {
@@ -281,12 +321,13 @@ QStringList ServiceEMailPrivate::usableRecipients(const QStringList &recipients)
     }
     QStringList usable;
     for (const QString &recipient : recipients) {
-        if (MailAddress::isValid(recipient))
+        if (MailAddress::isMailable(recipient))
             usable << recipient;
         else
             reportAddressOnce(QStringLiteral("invalid ") + recipient,
-                              QStringLiteral("the recipient \"%1\" is not a valid e-mail address; it is skipped")
-                                  .arg(QString::fromUtf8(MailAddress::loggable(recipient))));
+                              QStringLiteral("the recipient \"%1\" is not a valid e-mail address (%2); it is skipped")
+                                  .arg(QString::fromUtf8(MailAddress::loggable(recipient)),
+                                       MailAddress::problem(recipient)));
     }
     return usable;
 }
@@ -297,7 +338,6 @@ bool ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &rec
     PendingMail mail;
     mail.kind = kind;
     mail.id = ++lastId;
-    mail.age.start();
     mail.message.recipients = kind == PendingMail::TestMail ? recipients : usableRecipients(recipients);
     mail.message.subject = subject;
     mail.message.body = text + QStringLiteral("\r\n\t\t\t\t") + ServiceEMail::tr("From Wendra");
@@ -313,18 +353,26 @@ bool ServiceEMailPrivate::enqueue(PendingMail::Kind kind, const QStringList &rec
     }
     makeRoom();
     queue << mail;
+    // A new mail is tried at once, whatever the retry timer says; the mails
+    // that wait go with it, in their order, if the server takes mail again.
+    if (serverDown() && kind != PendingMail::TestMail)
+        probing = true;
+    if (kind != PendingMail::TestMail)
+        queueChanged(true);
     pump();
     return true;
 }
 
 // Mails that cannot be sent now: all but the test mails while the server
-// cannot take mail, else those whose recipients the server put off.
-int ServiceEMailPrivate::waitingForServer() const
+// cannot take mail, else those whose recipients the server put off. With
+// withCurrent, the mail on its way counts too while the server is down (a
+// new mail is trying it).
+int ServiceEMailPrivate::waitingForServer(bool withCurrent) const
 {
     int count = 0;
     for (const PendingMail &mail : queue) {
-        if (mail.kind != PendingMail::TestMail && mail.id != currentId
-            && (blocked() || !mail.notBefore.hasExpired()))
+        const bool onItsWay = mail.id == currentId && !(withCurrent && serverDown());
+        if (mail.kind != PendingMail::TestMail && !onItsWay && (serverDown() || !mail.notBefore.hasExpired()))
             ++count;
     }
     return count;
@@ -332,7 +380,7 @@ int ServiceEMailPrivate::waitingForServer() const
 
 void ServiceEMailPrivate::makeRoom()
 {
-    if (waitingForServer() < kMaxWaiting)
+    if (waitingForServer(true) < kMaxWaiting)
         return;
     int index = -1;
     for (int i = 0; i < queue.size() && index < 0; ++i) {
@@ -382,7 +430,7 @@ int ServiceEMailPrivate::nextMail()
 
 void ServiceEMailPrivate::pump()
 {
-    while (!smtp || !smtp->isBusy()) {
+    while (!stopping && (!smtp || !smtp->isBusy())) {
         const int next = nextMail();
         if (next < 0) {
             if (smtp)
@@ -468,6 +516,10 @@ QString ServiceEMailPrivate::describe(const PendingMail &mail) const
 void ServiceEMailPrivate::endMail(int index, const QString &failure)
 {
     const PendingMail mail = queue.takeAt(index);
+    if (mail.kept && (failure.isEmpty() || mail.reachedSome))
+        qCInfo(lcServiceEMail, "the mail %s, kept by a program that has ended, is sent", qUtf8Printable(describe(mail)));
+    if (mail.kind != PendingMail::TestMail)
+        queueChanged(false);
     // A mail that reached some of its recipients counts as sent.
     reportEndLater(mail.reachedSome ? QString() : failure);
 }
@@ -500,6 +552,8 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
 {
     if (!smtp || client != smtp)
         return;  // not the end of the current mail
+    if (stopWait)
+        stopWait->quit();  // the program ends once this answer is taken in
     const SmtpClient::Result result = smtp->result();
     const int index = indexOf(std::exchange(currentId, 0));
     if (index < 0) {
@@ -507,6 +561,8 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
         return;
     }
     PendingMail &mail = queue[index];
+    if (mail.kind != PendingMail::TestMail)
+        queueChanged(false);  // its recipients may change below
     for (const QString &recipient : result.refused)
         reportAddressOnce(QStringLiteral("refused ") + recipient,
                           QStringLiteral("the server refuses the recipient <%1> (%2); it is skipped")
@@ -520,6 +576,9 @@ void ServiceEMailPrivate::attemptEnded(QObject *client)
 
     if (result.outcome == SmtpClient::Delivered) {
         failures = 0;
+        // A new mail got through: the mails that waited go now.
+        if (std::exchange(probing, false))
+            retryTimer->stop();
         mail.reachedSome = true;
         mail.remaining = result.deferred;
         if (mail.remaining.isEmpty())
@@ -570,6 +629,19 @@ int ServiceEMailPrivate::retryDelay(int failedAttempts) const
 // The server could not take the mail for a while: every mail waits.
 void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
 {
+    if (std::exchange(probing, false) && retryTimer->isActive()) {
+        // A new mail found the server still down: the waits stay as they were.
+        giveUpOld(result);
+        const int waiting = waitingForServer();
+        if (waiting > 0)
+            qCWarning(lcServiceEMail, "the server %s:%d still cannot take mail: %s; %d mail(s) wait, the next attempt "
+                                      "in %d s",
+                      MailAddress::loggable(serverAddress).constData(), serverPort, qUtf8Printable(result.reason),
+                      waiting, int((retryTimer->remainingTime() + 999) / 1000));
+        else
+            retryTimer->stop();
+        return;
+    }
     const int delayMs = retryDelay(failures++);
     retryTimer->start(delayMs);
     giveUpOld(result);
@@ -586,13 +658,13 @@ void ServiceEMailPrivate::serverFailed(const SmtpClient::Result &result)
 // mail waits for them alone.
 void ServiceEMailPrivate::putOff(PendingMail &mail, const SmtpClient::Result &result)
 {
-    if (mail.age.elapsed() >= giveUpAfterMs) {
+    if (ageMs(mail) >= giveUpAfterMs) {
         const QString reason =
             result.reason.isEmpty() ? result.replies.value(mail.remaining.value(0)) : result.reason;
         qCWarning(lcServiceEMail, "the mail %s is given up for %s after %lld minutes: %s",
                   qUtf8Printable(describe(mail)),
                   MailAddress::loggable(mail.remaining.join(QStringLiteral(", "))).constData(),
-                  mail.age.elapsed() / 60000, MailAddress::loggable(reason).constData());
+                  ageMs(mail) / 60000, MailAddress::loggable(reason).constData());
         // It reached the others: it counts as sent.
         endMail(indexOf(mail.id), QString());
         return;
@@ -605,14 +677,158 @@ void ServiceEMailPrivate::giveUpOld(const SmtpClient::Result &result)
 {
     for (int i = 0; i < queue.size();) {
         const PendingMail &mail = queue.at(i);
-        if (mail.kind == PendingMail::TestMail || mail.age.elapsed() < giveUpAfterMs) {
+        if (mail.kind == PendingMail::TestMail || ageMs(mail) < giveUpAfterMs) {
             ++i;
             continue;
         }
         qCWarning(lcServiceEMail, "the mail %s is given up after %lld minutes: %s", qUtf8Printable(describe(mail)),
-                  mail.age.elapsed() / 60000, qUtf8Printable(result.reason));
+                  ageMs(mail) / 60000, qUtf8Printable(result.reason));
         endMail(i, failureText(result.outcome));
     }
+}
+
+void ServiceEMailPrivate::openSpool()
+{
+    if (spool.isOpen())
+        return;
+    const QString folder = settings->dataPath() + QLatin1String(kSpoolFolder);
+    QString problem;
+    if (spool.open(folder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), &problem)) {
+        spoolProblem.clear();
+        return;
+    }
+    problem = QStringLiteral("%1: %2").arg(folder, problem);
+    if (problem != spoolProblem)
+        qCWarning(lcServiceEMail, "mails that wait for the server cannot be kept for a later run: %s",
+                  qUtf8Printable(problem));
+    spoolProblem = problem;
+}
+
+// Takes in the mails that programs which have ended kept, and sends them.
+void ServiceEMailPrivate::takeOverSpools()
+{
+    if (stopping)
+        return;
+    openSpool();
+    const int before = queue.size();
+    spool.takeOver([this](const QList<SpooledMail> &mails, const QString &file) { return keepTakenOver(mails, file); });
+    if (queue.size() == before)
+        return;
+    // New to this program, they are tried at once, as a new mail is.
+    if (serverDown())
+        probing = true;
+    pump();
+}
+
+// The mails of a program that has ended join the queue (a mail this program
+// has already is not taken twice) and are written to this program's spool
+// before their old file goes.
+bool ServiceEMailPrivate::keepTakenOver(const QList<SpooledMail> &mails, const QString &file)
+{
+    QSet<QByteArray> known;
+    for (const PendingMail &mail : qAsConst(queue))
+        known.insert(mail.message.messageId);
+    const int before = queue.size();
+    for (const SpooledMail &spooled : mails) {
+        if (known.contains(spooled.message.messageId) || spooled.remaining.isEmpty())
+            continue;
+        PendingMail mail;
+        mail.kind = spooled.kind == SpooledMail::ReportMail ? PendingMail::ReportMail : PendingMail::AlarmMail;
+        mail.id = ++lastId;
+        mail.kept = true;
+        mail.message = spooled.message;
+        mail.remaining = spooled.remaining;
+        mail.reachedSome = spooled.reachedSome;
+        queue << mail;
+    }
+    QString problem;
+    if (!writeSpool(&problem)) {
+        queue.erase(queue.begin() + before, queue.end());
+        qCWarning(lcServiceEMail, "the mails kept in %s are not taken over: %s cannot be written: %s",
+                  qUtf8Printable(file), qUtf8Printable(spool.filePath()), qUtf8Printable(problem));
+        return false;
+    }
+    qCInfo(lcServiceEMail, "%d mail(s) that a program which has ended kept in %s are taken over", int(queue.size() - before),
+           qUtf8Printable(file));
+    for (int i = before; i < queue.size(); ++i)
+        qCInfo(lcServiceEMail, "the mail %s waits to be sent", qUtf8Printable(describe(queue.at(i))));
+    return true;
+}
+
+// The queue changed: the spool follows as soon as the event loop comes round
+// after a new mail (a burst of alarms in one round makes one write), a
+// little later after a mail that only left.
+void ServiceEMailPrivate::queueChanged(bool added)
+{
+    if (!spool.isOpen())
+        return;
+    const int delay = added ? 0 : kSpoolLaterMs;
+    if (!spoolTimer->isActive() || spoolTimer->remainingTime() > delay)
+        spoolTimer->start(delay);
+}
+
+// Writes every mail but the test mails to the spool.
+bool ServiceEMailPrivate::writeSpool(QString *problem)
+{
+    spoolTimer->stop();
+    QList<SpooledMail> mails;
+    for (const PendingMail &mail : qAsConst(queue)) {
+        if (mail.kind == PendingMail::TestMail)
+            continue;
+        SpooledMail spooled;
+        spooled.kind = mail.kind == PendingMail::ReportMail ? SpooledMail::ReportMail : SpooledMail::AlarmMail;
+        spooled.message = mail.message;
+        spooled.message.senderName.clear();
+        spooled.message.senderAddress.clear();
+        spooled.remaining = mail.remaining;
+        spooled.reachedSome = mail.reachedSome;
+        mails << spooled;
+    }
+    return spool.write(mails, problem);
+}
+
+void ServiceEMailPrivate::writeSpoolOrTell()
+{
+    if (!spool.isOpen())
+        return;
+    static WriteHealth spoolWrites(lcServiceEMail, QStringLiteral("the waiting mails to their spool"));
+    QString problem;
+    spoolWrites.report(writeSpool(&problem), spool.filePath() + QStringLiteral(": ") + problem);
+}
+
+// The program ends: the mail on its way gets a moment for the server's
+// answer; every mail still waiting is kept for the next program.
+void ServiceEMailPrivate::atStop()
+{
+    if (stopping)
+        return;
+    stopping = true;
+    retryTimer->stop();
+    deferTimer->stop();
+    lingerTimer->stop();
+    timer->stop();
+    if (smtp && smtp->isBusy() && currentId != 0) {
+        QEventLoop wait;
+        stopWait = &wait;
+        QTimer::singleShot(kStopGraceMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        stopWait = nullptr;
+    }
+    writeSpoolOrTell();
+    bool kept = false;
+    for (const PendingMail &mail : qAsConst(queue)) {
+        if (mail.kind == PendingMail::TestMail)
+            continue;
+        kept = true;
+        if (spool.isOpen())
+            qCWarning(lcServiceEMail, "the mail %s is not sent yet; it is kept for later in %s",
+                      qUtf8Printable(describe(mail)), qUtf8Printable(spool.filePath()));
+        else
+            qCWarning(lcServiceEMail, "the mail %s is not sent and is lost: %s", qUtf8Printable(describe(mail)),
+                      qUtf8Printable(spoolProblem));
+    }
+    if (!kept)
+        spool.close();
 }
 
 ServiceEMail::ServiceEMail()
@@ -621,6 +837,11 @@ ServiceEMail::ServiceEMail()
     d->loadSettings();
     connect(d->timer, &QTimer::timeout, this, &ServiceEMail::onTimerTimeout);
     d->updateTimer();
+    // At the end of the program the waiting mails are kept for the next one.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this]() { d->atStop(); });
+    // The mails that a program which ended left behind go out from here.
+    d->takeOverSpools();
 }
 
 ServiceEMail::~ServiceEMail()
@@ -697,6 +918,9 @@ void ServiceEMail::onSettingsChanged()
         d->mailSettingsChanged();
     // The daily report's check follows the switches as they now stand.
     d->updateTimer();
+    // The service reads its settings again when the desktop program has
+    // ended: the mails it left go out from here.
+    d->takeOverSpools();
 }
 
 void ServiceEMail::onTimerTimeout()

@@ -28,12 +28,26 @@ class ServiceEMailPrivate;
 // mail that the server could not take for a while (no connection, time-out,
 // connection lost, 4xx) waits, with every mail behind it, and is tried again
 // after each of the retry delays, the last repeated, until an attempt fails
-// when the mail is two hours old; then it is given up with a log line. The
-// test mail is not tried again. Of the mails that the server cannot take, at
-// most 200 are held: beyond that the oldest waiting alarm mail is dropped (it
-// ends in emailFailed()). Every mail carries the moment it was made as its
-// Date. Recipients that do not follow the address rule (mailaddress.h) are
-// skipped, and a sender address that does not follow it fails every mail.
+// when the mail is two hours old (counted from its Date, by the clock of
+// setClock()); then it is given up with a log line. A new mail does not wait
+// for the retry timer: it is tried at once, and the waiting mails go ahead of
+// it over the same session if the server takes mail again; if it does not,
+// the waits stay as they were. The test mail is not tried again. Of the mails
+// that the server cannot take, at most 200 are held: beyond that the oldest
+// waiting alarm mail is dropped (it ends in emailFailed()). Every mail carries
+// the moment it was made as its Date. Recipients that do not follow the
+// address rule (mailaddress.h) are skipped, and a sender address that does not
+// follow the sender rule fails every mail.
+//
+// The alarm and report mails that the server has not taken yet are kept in
+// the program's spool file below the data root (mailspool.h), written when a
+// mail is queued and whenever the queue changes, so that a stop, a kill or a
+// power loss loses none. At the end of the program (aboutToQuit) the mail on
+// its way gets a few seconds for the server's answer and every waiting mail is
+// logged as kept for later. The mails that a program which has ended kept
+// (the other program of the data root, or an earlier run) are taken over and
+// sent, with their Message-ID and Date, when the object is made, when the
+// settings are read again and at each retry.
 class ServiceEMail : public QObject
 {
     Q_OBJECT

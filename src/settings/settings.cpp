@@ -2,6 +2,7 @@
 
 #include "log/logcategories.h"
 #include "log/writehealth.h"
+#include "platform/pathtrust.h"
 #include "settings/passwordcoding.h"
 #include "settings/unreadablevalues.h"
 
@@ -328,20 +329,26 @@ QString Settings::chooseDataPath(const QString &programDir)
 {
     // The probe is made new in the program directory's own log folder and
     // removed: it never follows a link (log/ itself included) nor empties a
-    // file, which matters when the program runs as root in a folder that
-    // another account may write. A probe left there before is removed first.
+    // file. A probe left there before is removed first.
     bool writable = false;
     const int log = ::open(QFile::encodeName(programDir + QStringLiteral("/log")).constData(),
                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (log >= 0) {
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        int probe = ::openat(log, "info.txt", flags, 0600);
-        if (probe < 0 && errno == EEXIST && ::unlinkat(log, "info.txt", 0) == 0)
-            probe = ::openat(log, "info.txt", flags, 0600);
-        if (probe >= 0) {
+        if (::geteuid() == 0 && PathTrust::changeableByOthers(programDir + QStringLiteral("/log")).isFault()) {
+            // Root could write there, but makes no file, not even the probe,
+            // where another account could take it over or has put its own:
+            // the folder is the data root unprobed, and the start refuses it.
             writable = true;
-            ::close(probe);
-            ::unlinkat(log, "info.txt", 0);
+        } else {
+            const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+            int probe = ::openat(log, "info.txt", flags, 0600);
+            if (probe < 0 && errno == EEXIST && ::unlinkat(log, "info.txt", 0) == 0)
+                probe = ::openat(log, "info.txt", flags, 0600);
+            if (probe >= 0) {
+                writable = true;
+                ::close(probe);
+                ::unlinkat(log, "info.txt", 0);
+            }
         }
         ::close(log);
     }

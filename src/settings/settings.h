@@ -60,7 +60,9 @@ public:
     QString dataPath() const;
 
     // The data root rule: programDir when <programDir>/log/info.txt can be
-    // created there (it is removed again), else the per-user location.
+    // created there (it is removed again), else the per-user location. Root
+    // takes programDir unprobed when another account can change its log
+    // folder (Startup::dataRootRefusal() then refuses it).
     static QString chooseDataPath(const QString &programDir);
     // The folders below the data root that the desktop program makes at start
     // (and an installation beforehand), each above the ones inside it:

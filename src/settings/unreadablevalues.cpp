@@ -1,12 +1,16 @@
 #include "settings/unreadablevalues.h"
 
+#include <QDataStream>
 #include <QMetaType>
 #include <QSet>
 #include <QString>
 #include <QTextCodec>
+#include <QTimeZone>
+#include <QVariant>
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 namespace UnreadableValues {
 
@@ -266,38 +270,147 @@ private:
 };
 
 // The types whose reading takes a fixed number of bytes, or a text or byte
-// array read in bounded steps, and needs nothing beyond QtCore.
-bool isPlainType(quint32 type)
+// array read in bounded steps, and needs nothing beyond QtCore; with each
+// whether QSettings writes it as text ("@ByteArray(...)" for bytes) or hands
+// it to QDataStream.
+struct PlainType
 {
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QChar:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::ULong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
-    }
+    int type;
+    bool writtenAsText;
+};
+
+const PlainType kPlainTypes[] = {
+    {QMetaType::Bool, true},      {QMetaType::Int, true},        {QMetaType::UInt, true},
+    {QMetaType::LongLong, true},  {QMetaType::ULongLong, true},  {QMetaType::Double, true},
+    {QMetaType::QString, true},   {QMetaType::QByteArray, true}, {QMetaType::QChar, false},
+    {QMetaType::QDate, false},    {QMetaType::QTime, false},     {QMetaType::QDateTime, false},
+    {QMetaType::Long, false},     {QMetaType::Short, false},     {QMetaType::Char, false},
+    {QMetaType::ULong, false},    {QMetaType::UShort, false},    {QMetaType::UChar, false},
+    {QMetaType::Float, false},    {QMetaType::SChar, false},
+};
+
+const PlainType *plainType(int type)
+{
+    const auto found = std::find_if(std::begin(kPlainTypes), std::end(kPlainTypes),
+                                    [type](const PlainType &plain) { return plain.type == type; });
+    return found == std::end(kPlainTypes) ? nullptr : found;
 }
 
-// Whether QSettings reads text safely: a text that it hands to QDataStream
-// must hold a plain value.
+// The stream of a value as QSettings reads and writes it: a date-time as
+// "@DateTime(" in the 5.6 form, any other value as "@Variant(" in the 4.0
+// form.
+QDataStream::Version streamVersion(bool dateTime)
+{
+    return dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0;
+}
+
+// The type QVariant makes of a stream's type number: streams before Qt 5
+// number the types from 31 on (long, short, char, float ...) 97 higher, so
+// QSettings writes a long as 129. (It maps some numbers below 128 too, but
+// none onto a plain type.)
+int loadedType(quint32 number, QDataStream::Version version)
+{
+    if (version < QDataStream::Qt_5_0 && number >= 128 && number != quint32(QMetaType::User))
+        number -= 97;
+    return number > quint32(QMetaType::User) ? QMetaType::UnknownType : int(number);
+}
+
+// A name that can only name a zone of the system's zone database: letters,
+// digits and "_+-:" in sections between slashes, none empty (no "." or ".."
+// either, so no other file is reached).
+bool isZoneName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (const QStringRef &section : name.splitRef(QLatin1Char('/'))) {
+        if (section.isEmpty() || section.at(0) == QLatin1Char('-'))
+            return false;
+        for (const QChar c : section) {
+            const ushort u = c.unicode();
+            const bool letterOrDigit = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+            if (!letterOrDigit && u != '_' && u != '+' && u != '-' && u != ':')
+                return false;
+        }
+    }
+    return true;
+}
+
+// The zone of a date-time, read from in as QDataStream reads it, is one Qt
+// can load. Qt looks the zone up by the name the stream gives, so the name is
+// looked at first.
+bool hasLoadableZone(QDataStream &in, const QByteArray &stream)
+{
+    QDataStream peek(stream);
+    peek.setVersion(in.version());
+    peek.skipRawData(int(in.device()->pos()));
+    QString name;
+    peek >> name;
+    if (name == QLatin1String("OffsetFromUtc"))
+        peek >> name;
+    if (peek.status() != QDataStream::Ok || !isZoneName(name))
+        return false;
+    QTimeZone zone;
+    in >> zone;
+    return zone.isValid();
+}
+
+// Whether a date-time in the 5.6 form can be written again. The time spec is
+// a byte that Qt takes unmasked: any byte with both low bits set makes a
+// date-time in a time zone, but only the byte 3 is followed by the zone;
+// writing a date-time in a time zone without a valid zone crashes.
+bool hasWritableSpec(const QByteArray &stream)
+{
+    QDataStream in(stream);
+    in.setVersion(streamVersion(true));
+    quint32 type = 0;
+    qint8 isNull = 0;
+    qint64 julianDay = 0;
+    quint32 milliseconds = 0;
+    qint8 spec = 0;
+    in >> type >> isNull >> julianDay >> milliseconds >> spec;
+    if ((spec & Qt::TimeZone) != Qt::TimeZone)
+        return true;
+    return spec == Qt::TimeZone && hasLoadableZone(in, stream);
+}
+
+QVariant load(const QByteArray &stream, QDataStream::Version version)
+{
+    QDataStream in(stream);
+    in.setVersion(version);
+    QVariant value;
+    in >> value;
+    return value;
+}
+
+QByteArray save(const QVariant &value, QDataStream::Version version)
+{
+    QByteArray stream;
+    QDataStream out(&stream, QIODevice::WriteOnly);
+    out.setVersion(version);
+    out << value;
+    return stream;
+}
+
+// Whether the value QSettings reads from stream is what it reads again after
+// writing it: a date in the 5.6 form that the 4.0 form QSettings writes it in
+// cannot hold (before the year -4713, say) would come back as another one.
+bool survivesRewrite(const QByteArray &stream, QDataStream::Version version)
+{
+    const QVariant first = load(stream, version);
+    const PlainType *plain = plainType(first.userType());
+    if (plain && plain->writtenAsText)
+        return true;
+    const QDataStream::Version rewritten = streamVersion(first.userType() == QMetaType::QDateTime);
+    const QVariant second = load(save(first, rewritten), rewritten);
+    // Compared as values, and as written where a value is not equal to
+    // itself (a float that is not a number).
+    return first.userType() == second.userType()
+        && (first == second || save(first, QDataStream::Qt_5_6) == save(second, QDataStream::Qt_5_6));
+}
+
+// Whether QSettings reads text safely and writes what it read back
+// unchanged: a text that it hands to QDataStream must hold a plain value,
+// and a date-time in a time zone one that Qt can load.
 bool isReadable(const QString &text)
 {
     if (!text.startsWith(QLatin1Char('@')) || !text.endsWith(QLatin1Char(')'))
@@ -306,17 +419,19 @@ bool isReadable(const QString &text)
     const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
     if (!dateTime && !text.startsWith(QLatin1String("@Variant(")))
         return true;
-    // The stream as QSettings gives it to QDataStream: the type, for
-    // "@DateTime(" a null flag, then the value.
+    // The stream as QSettings gives it to QDataStream (the closing
+    // parenthesis included): the type, for "@DateTime(" a null flag, then
+    // the value.
     const QByteArray stream = text.mid(dateTime ? 10 : 9).toLatin1();
     if (stream.size() < 4)
         return false;
-    const quint32 type = qFromBigEndian<quint32>(stream.constData());
-    if (!isPlainType(type))
+    const QDataStream::Version version = streamVersion(dateTime);
+    const int type = loadedType(qFromBigEndian<quint32>(stream.constData()), version);
+    if (!plainType(type))
         return false;
-    // A date-time in a named time zone reads a zone by that name from disk.
-    const int specAt = 4 + 1 + 8 + 4;
-    return !(dateTime && type == QMetaType::QDateTime && stream.size() > specAt && stream.at(specAt) == Qt::TimeZone);
+    if (type == QMetaType::QDateTime && dateTime && !hasWritableSpec(stream))
+        return false;
+    return survivesRewrite(stream, version);
 }
 
 // The key with the characters that would break a log line made visible.

@@ -8,11 +8,14 @@
 // QSettings reads a value written as "@Variant(...)" or "@DateTime(...)" with
 // QDataStream, which believes the bytes it is given: a list that claims a
 // thousand million elements throws std::bad_alloc, a picture wants the GUI,
-// a list of lists nests without end, a time zone names a file. Neither
+// a list of lists nests without end, a time zone names a file, and a
+// date-time in a time zone without its zone crashes the next write. Neither
 // program writes such a value but a number, a text or a date, so any other is
 // damage (a hand edit, a broken disk) and is better taken as missing. The
 // file is read here the way QSettings reads it, so that exactly the values it
-// would hand to QDataStream are looked at.
+// would hand to QDataStream are looked at; a value is kept when QSettings
+// reads it safely and writes back what it read, as it does with every plain
+// value it writes itself.
 namespace UnreadableValues {
 
 struct Scan

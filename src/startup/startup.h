@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/pathtrust.h"
 #include "programversion.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +21,26 @@ namespace Startup {
 // The program's name and the version it shows, both programs alike.
 constexpr char ProgramName[] = "Tolvane Pro 2";
 constexpr char ProgramVersion[] = "v" TOLVANE_VERSION;
+
+// Why a program run as root does not work in its data root: another account
+// owns or may change the data root, one of its data folders or a folder above
+// them, and could put a link there that root would then write through.
+struct DataRootRefusal
+{
+    QString folder;         // the data root or data folder refused; empty: none is
+    PathTrust::Fault fault; // the first folder from / down to it that another account can change
+
+    bool isRefused() const { return !folder.isEmpty(); }
+    // Why, after the folder at fault where that is not the one refused:
+    // "/home/ann: it belongs to the account ann".
+    QString cause() const;
+};
+
+// Asked before anything is written below the data root (the data root is
+// chosen here, when no one did so before). For root, the data root and then
+// each data folder, each judged from / down; one not made yet by the folder
+// it would be made in. No refusal for any other account: its data is its own.
+DataRootRefusal dataRootRefusal();
 
 // The first start, in this order: the settings store opens its file and
 // writes the defaults of missing keys; the database makes missing tables;

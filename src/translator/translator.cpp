@@ -202,3 +202,8 @@ void Translator::init()
     }
     emit languageChanged();
 }
+
+void Translator::installSystemLanguage()
+{
+    d->loadLanguage(Auto);
+}

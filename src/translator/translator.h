@@ -43,6 +43,9 @@ public:
 
     // Reads the stored language settings and installs that language.
     Q_INVOKABLE void init();
+    // Installs the system's language without reading or writing the settings:
+    // for what is told before they may be read.
+    void installSystemLanguage();
 
 signals:
     void languageChanged();

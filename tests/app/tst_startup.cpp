@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -408,6 +409,49 @@ private slots:
         QVERIFY(startFirst(home, {}, env));
         QCOMPARE(home.logText().contains(QStringLiteral("] Information: App: Qt Quick renderer: software (")), switched);
         QTRY_COMPARE_WITH_TIMEOUT(m_windows->viewableTitles().size(), 1, 5000);
+    }
+
+    // Root over the per-user data root, not made yet, in a folder of another
+    // account: a box says, in the system's language, which folder and what
+    // to do; the program ends with -1 once it is closed, and nothing is made
+    // in that account's folder.
+    void rootRefusesAnotherAccountsFolder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("line"); // %1 the data root, %2 the folder at fault
+        QTest::newRow("English") << QStringLiteral("C.UTF-8")
+                                 << QStringLiteral("Tolvane Pro 2 does not run as root over %1: %2: it belongs to the "
+                                                   "account nobody; start Tolvane Pro 2 as that account.");
+        QTest::newRow("French") << QStringLiteral("fr_FR.UTF-8")
+                                << QStringLiteral("Tolvane Pro 2 ne s'exécute pas en tant que root sur %1 : %2: il "
+                                                  "appartient au compte nobody ; lancez Tolvane Pro 2 sous ce compte.");
+    }
+
+    void rootRefusesAnotherAccountsFolder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, line);
+        if (::geteuid() != 0)
+            QSKIP("needs root: the program as root in a folder of another account");
+        UserHome home;
+        const uid_t nobody = 65534;
+        QCOMPARE(::chown(QFile::encodeName(home.data.path()).constData(), nobody, nobody), 0);
+        QProcessEnvironment env = environment(home);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        auto *process = new QProcess(this);
+        m_running << process;
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(WENDRA), QStringList());
+        QVERIFY(process->waitForStarted(5000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_windows->viewableWindow(QLatin1String(kAppName)) != 0, kStartTimeoutMs);
+        m_windows->close(m_windows->viewableWindow(QLatin1String(kAppName)));
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(qint8(process->exitCode()), qint8(-1));
+        const QStringList said = QString::fromUtf8(process->readAllStandardError()).split(QLatin1Char('\n'));
+        QVERIFY2(said.contains(line.arg(home.dataRoot(), home.data.path())), qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(snapshot(home.data.path()), QStringList());
     }
 
     // A root document without a visual root object: the warning box, and exit

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ private slots:
     void unwritableDirectoryStillDies();
     void takenNamesAreNeverFollowedNorOverwritten_data();
     void takenNamesAreNeverFollowedNorOverwritten();
+    void rootMakesNoDumpInAFolderOthersCanChange_data();
+    void rootMakesNoDumpInAFolderOthersCanChange();
 };
 
 namespace {
@@ -182,6 +185,35 @@ void TestCrashDump::takenNamesAreNeverFollowedNorOverwritten()
     QFile dump(dir.filePath(made.first()));
     QVERIFY(dump.open(QIODevice::ReadOnly));
     QVERIFY(dump.readAll().startsWith("Signal " + QByteArray::number(SIGSEGV) + " ("));
+}
+
+void TestCrashDump::rootMakesNoDumpInAFolderOthersCanChange_data()
+{
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("another account's") << 65534 << 0755;
+    QTest::newRow("written by all") << 0 << 0777;
+}
+
+// Run as root in a working folder that another account can change, the
+// program makes no file there, and still ends with its signal.
+void TestCrashDump::rootMakesNoDumpInAFolderOthersCanChange()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root: a crash of root's in a folder of another account");
+    QFETCH(int, owner);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.path());
+    QCOMPARE(chown(path.constData(), uid_t(owner), gid_t(owner)), 0);
+    QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+
+    const ChildEnd end = runCrasher(path, "segv", "UTC0");
+    QVERIFY(end.signaled);
+    QCOMPARE(end.signal, int(SIGSEGV));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 TOLVANE_TEST_MAIN(TestCrashDump)

@@ -364,6 +364,12 @@ private slots:
         QTest::newRow("A1 one short") << A1 << "#" + a1Line.mid(2) << false;
         QTest::newRow("A1 one long") << A1 << "#0" + a1Line.mid(1) << false;
         QTest::newRow("A1 13 fields") << A1 << "#010" + a1Line.mid(4) << false;
+        // A NUL is a byte like any other: the length counts it, and what
+        // follows it is part of the line.
+        QTest::newRow("Q1 NUL behind the status bits")
+            << Q << QByteArray("(1 2 3 4 5 6 7 00000001X\0", 25) + QByteArray(21, 'Z') + "\r" << false;
+        QTest::newRow("BT NUL in field 1") << BT << QByteArray("#0042\0 00.5\r", 12) << true;
+        QTest::newRow("BT one short, NUL in field 2") << BT << QByteArray("#0042 0\0.5\r", 11) << false;
         QTest::newRow("NQU") << NQU << nquLine << true;
         QTest::newRow("NQU first byte") << NQU << "!" + nquLine.mid(1) << false;
         QTest::newRow("NQU one short") << NQU << nquLine.mid(1) << false;
@@ -388,6 +394,89 @@ private slots:
         } else {
             QCOMPARE(data.count(), cmd == Megatec::CmdQueryBase ? 1 : 0);
         }
+    }
+
+    // A NUL inside a field makes it a field that does not convert, exactly
+    // as a letter in its place: a number field reads as 0 and the line is
+    // taken, a status field is garbled and the line refused. One row for the
+    // first and the last byte of each field of each form that has fields.
+    void nulInAField_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("taken");
+
+        // Fault group 1, in each word the first bit that raises an alarm.
+        QMap<int, quint16> alarmBits;
+        for (int w = 0; w < Megatec::FaultWordCount; ++w) {
+            for (int b = 0; b < 16 && !alarmBits.contains(w); ++b) {
+                if (!Alarm::instance()->alarmText(1 << 16 | (w * 16 + b)).isEmpty())
+                    alarmBits.insert(w, quint16(1u << b));
+            }
+        }
+        const struct {
+            const char *name;
+            int cmd;
+            QByteArray line;
+        } forms[] = {
+            {"Q1", Megatec::CmdQueryBase, q1("00001001")},
+            {"F", Megatec::CmdQueryRatingInfo, fLine},
+            {"BT", Megatec::CmdBrenkBT, "#0120 012.5\r"},
+            {"BP", Megatec::CmdBrenkBP, "#1000\r"},
+            {"A1", Megatec::CmdBrenkA1, a1(1, alarmBits)},
+        };
+        for (const auto &form : forms) {
+            int field = 1;
+            int start = 1;
+            for (int i = 1; i < form.line.size(); ++i) {
+                if (form.line.at(i) != ' ' && form.line.at(i) != '\r')
+                    continue;
+                const bool status = form.cmd == Megatec::CmdQueryBase && field == 8;
+                for (const int at : {start, i - 1}) {
+                    QTest::addRow("%s field %d, byte %d", form.name, field, at)
+                        << form.cmd << form.line << at << !status;
+                    if (start == i - 1)
+                        break;
+                }
+                ++field;
+                start = i + 1;
+            }
+        }
+        // BP's one field, byte by byte.
+        QTest::newRow("BP field 1, byte 2") << int(Megatec::CmdBrenkBP) << QByteArray("#1000\r") << 2 << true;
+        QTest::newRow("BP field 1, byte 3") << int(Megatec::CmdBrenkBP) << QByteArray("#1000\r") << 3 << true;
+    }
+    void nulInAField()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QByteArray, line);
+        QFETCH(int, at);
+        QFETCH(bool, taken);
+
+        // What a line leaves behind: the values, the alarm list, the map.
+        const auto parse = [cmd](const QByteArray &bytes, const QString &warning) {
+            clearAlarms();
+            Megatec m;
+            if (!warning.isEmpty())
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+            const bool result = answer(m, cmd, bytes);
+            QVariantList alarms;
+            for (const int code : Alarm::instance()->alarmCodes())
+                alarms << code;
+            return QVariantList{result, snapshot(m), alarms, liveData(m), m.isOnline()};
+        };
+        QByteArray withNul = line;
+        withNul[at] = '\0';
+        QByteArray withLetter = line;
+        withLetter[at] = 'x';
+        const QVariantList nul = parse(withNul, taken ? QString() : QStringLiteral("garbled status field rejected: .*%00"));
+        const QVariantList letter = parse(withLetter, taken ? QString() : QStringLiteral("garbled status"));
+        QCOMPARE(nul.first().toBool(), taken);
+        QCOMPARE(nul, letter);
+        // The field read as 0, the others as they stand.
+        if (taken)
+            QVERIFY(nul != parse(line, QString()));
     }
 
     void repliesToOtherCommandsAreNotTaken()

@@ -15,8 +15,10 @@ a tmpfs, and /run is a tmpfs, so nothing is left on the machine and other
 tests are not disturbed. The throw-away account is made and removed with
 useradd and userdel."""
 import configparser
+import datetime
 import fcntl
 import glob
+import grp
 import os
 import random
 import shutil
@@ -284,6 +286,103 @@ class Install(unittest.TestCase):
         self.assertEqual(os.listdir(foreign), ["notes.txt"])
         self.assertEqual(os.listdir(self.units), [])
         self.assertEqual(self.machine.written(), set())
+
+    def test_root_desktop_program(self):
+        """Root's desktop program over the account's folders, in which the
+        account put links to root's files: it says why it does not run there
+        and ends, and nothing is written through the links or left in the
+        folders. Over a program folder that root owns whole it runs and
+        watches the UPS."""
+        code, out = self.install("--prefix", self.folder, "--user", self.account)
+        self.assertEqual(code, 0, out)
+
+        # Root's files and folder that the links lead to.
+        targets = os.path.join(self.dir, "targets")
+        os.mkdir(targets, 0o755)
+        for name, gid, mode, text in (("profile", 0, 0o644, b"# root's shell start-up\n"),
+                                      ("shadow", grp.getgrnam("shadow").gr_gid, 0o640, b"root:*:19000:0:99999:7:::\n"),
+                                      ("database", 0, 0o600, b"not a database\n")):
+            path = os.path.join(targets, name)
+            with open(path, "wb") as f:
+                f.write(text)
+            os.chown(path, 0, gid)
+            os.chmod(path, mode)
+        os.mkdir(os.path.join(targets, "output"), 0o700)
+        today = datetime.date.today()
+        links = {"cfg/config.cfg": "profile", "data/wendra.db": "database", "log/output": "output"}
+        for day in (today, today + datetime.timedelta(days=1)):  # a run across midnight
+            links["log/%s.txt" % day.isoformat()] = "shadow"
+        for link, target in links.items():
+            path = os.path.join(self.folder, link)
+            if os.path.isdir(path):
+                os.rmdir(path)
+            elif os.path.lexists(path):
+                os.remove(path)
+            os.symlink(os.path.join(targets, target), path)
+            os.lchown(path, self.uid, self.gid)
+        # A file of the account's own where the data root is probed for.
+        probe = os.path.join(self.folder, "log", "info.txt")
+        with open(probe, "w") as f:
+            f.write("the account's own\n")
+        os.chown(probe, self.uid, self.gid)
+
+        def state():
+            """Owner, mode and content (a link's target) of everything in the
+            account's folders, links not followed, and of root's files."""
+            found = {}
+            for top in [os.path.join(self.folder, sub) for sub in ("log", "cfg", "data")] + [targets]:
+                for folder, folders, files in os.walk(top):
+                    for path in [folder] + [os.path.join(folder, name) for name in folders + files]:
+                        status = os.lstat(path)
+                        if os.path.islink(path):
+                            content = os.readlink(path)
+                        elif os.path.isfile(path):
+                            with open(path, "rb") as f:
+                                content = f.read()
+                        else:
+                            content = None
+                        found[path] = (status.st_uid, status.st_gid, status.st_mode, content)
+            return found
+
+        root_home = os.path.join(self.dir, "root-home")
+        root_runtime = os.path.join(self.dir, "root-run")
+        for path in (root_home, root_runtime):
+            os.mkdir(path, 0o700)
+        env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": root_home, "XDG_RUNTIME_DIR": root_runtime,
+               "QT_QPA_PLATFORM": "offscreen", "QT_QUICK_BACKEND": "software"}
+        before = state()
+        program_folder = sorted(os.listdir(self.folder))
+        done = self.machine.run([os.path.join(self.folder, "wendra")], cwd=self.folder, timeout=30, env=env)
+        lines = (done.stdout + done.stderr).splitlines()
+        self.assertEqual(done.returncode, 255, lines)
+        self.assertIn("Tolvane Pro 2 does not run as root over %s/log: it belongs to the account %s; start Tolvane "
+                      "Pro 2 as that account." % (self.folder, self.account), lines)
+        self.assertEqual(state(), before)
+        self.assertEqual(sorted(os.listdir(self.folder)), program_folder)
+
+        # A copy of the program folder that root owns whole: root's data root.
+        own = os.path.join(self.dir, "own")
+        os.mkdir(own, 0o755)
+        shutil.copy2(os.path.join(self.folder, "wendra"), own)
+        shutil.copytree(os.path.join(self.folder, "translations"), os.path.join(own, "translations"))
+        for sub in ("log", "data"):
+            os.mkdir(os.path.join(own, sub), 0o755)
+        ups = Ups(self.dir)
+        self.addCleanup(ups.stop)
+        write_config(os.path.join(own, "cfg", "config.cfg"), {"ups": {"commType": 1, "comPort": ups.link}})
+        output = os.path.join(self.dir, "root-desktop.out")
+        desktop = self.start([os.path.join(own, "wendra"), "-srv"], output, cwd=own, env=env)
+
+        def said():
+            with open(output, errors="replace") as f:
+                return f.read()
+        self.assertTrue(wait_for(lambda: len(ups.commands()) >= 3, 30), said())
+        logs = glob.glob(os.path.join(own, "log", "????-??-??.txt"))
+        self.assertEqual(len(logs), 1, logs)
+        with open(logs[0], errors="replace") as f:
+            self.assertIn(" started, window hidden", f.read())
+        desktop.terminate()
+        desktop.wait(timeout=20)
 
     def check_what_was_written(self):
         sizes = ico_sizes(ICON)

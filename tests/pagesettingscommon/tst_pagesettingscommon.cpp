@@ -1,10 +1,12 @@
 #include "common/dataroot.h"
+#include "common/mailaddresscases.h"
 #include "common/strayfile.h"
 #include "common/testsupport.h"
 #include "common/filesizelimit.h"
 #include "database/database.h"
 #include "models/listmodelemailuser.h"
 #include "pagesettingscommon/pagesettingscommon.h"
+#include "serviceemail/mailaddress.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/passwordcoding.h"
 #include "settings/settings.h"
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -553,25 +556,29 @@ void TestPageSettingsCommon::importEmptyRecipientList()
     QCOMPARE(raw(Settings::EMailAuthPassword), QString());
 }
 
-// A recipient that the e-mail page would not take is not imported either;
-// each is named in the log, and the others come in.
+// The address rule's table as the file's recipients: every address the rule
+// takes comes in, and every one that earlier versions let users store (which
+// their exports hold); each other one is named in the log with its reason,
+// and the rest still come in, in the file's order.
 void TestPageSettingsCommon::importRefusesAddressesOutsideTheRule()
 {
+    const MailAddressCases cases = MailAddressCases::load();
+    QVERIFY(!cases.refused.isEmpty());
     const QString path = m_files.filePath(QStringLiteral("hand-edited.conf"));
     QJsonObject json = readJson(distinctFile());
-    const QString accented = QString::fromUtf8("zoë@example.org");
-    json.insert("email/receiver", QJsonArray({"ops@example.org", "a@x,b@y", "ups(x)@example.org", "a\"b@example.org",
-                                              accented, "night.shift@example.org"}));
+    json.insert("email/receiver", QJsonArray::fromStringList(cases.all()));
     writeBytes(path, QJsonDocument(json).toJson());
 
     PageSettingsCommon page;
-    for (const QString &refused : {QStringLiteral("a@x,b@y"), QStringLiteral("ups(x)@example.org"),
-                                   QStringLiteral("a\"b@example.org"), accented})
-        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(QStringLiteral("the recipient \"%1\" in %2 is not a valid "
-                                                                          "e-mail address; it is not imported")
-                                                              .arg(refused, path)));
+    for (const auto &refused : cases.refused)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(
+                                                    QStringLiteral("the recipient \"%1\" in %2 is not a valid e-mail address (")
+                                                        .arg(QString::fromUtf8(MailAddress::loggable(refused.first)), path))
+                                                + QStringLiteral(".*") + QRegularExpression::escape(refused.second)
+                                                + QStringLiteral(".*\\); it is not imported$")));
     QVERIFY(page.settingsImport(QUrl::fromLocalFile(path)));
-    QCOMPARE(recipients(), QStringList({"ops@example.org", "night.shift@example.org"}));
+    QCOMPARE(recipients(), cases.kept());
     QCOMPARE(modelRecipients(), recipients());
 }
 

@@ -3,8 +3,9 @@
 // them: the "Wendra" module, the context properties the desktop program sets,
 // and a data root of the test's own. The context property "upsSimulator"
 // brings up a simulated UPS on a serial line for the tests that want live
-// data (started on first use), and "fileDialogs" works a file dialog that a
-// page opened.
+// data (started on first use); "mailAddressCases" holds the address rule's
+// cases (tests/fixtures/mailaddresses.json), and "fileDialogs" works a file
+// dialog that a page opened.
 //
 // Every warning the QML engine raises while a test file runs (a binding that
 // fails, a property that does not exist, a document that does not load) fails
@@ -25,7 +26,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -141,6 +144,11 @@ public slots:
         QmlTestMain::setProgramContext(engine, m_scheduler.get(), QCoreApplication::applicationDirPath());
         engine->rootContext()->setContextProperty(QStringLiteral("upsSimulator"), &m_ups);
         engine->rootContext()->setContextProperty(QStringLiteral("fileDialogs"), &m_fileDialogs);
+        // The address rule's cases, shared with the C++ tests.
+        QFile cases(TestSupport::fixture(QStringLiteral("mailaddresses.json")));
+        if (cases.open(QIODevice::ReadOnly))
+            engine->rootContext()->setContextProperty(QStringLiteral("mailAddressCases"),
+                                                      QJsonDocument::fromJson(cases.readAll()).toVariant());
     }
 
     void cleanupTestCase() { m_scheduler.reset(); }

@@ -56,6 +56,14 @@ Item {
             mouseClick(page.popupUser.btnAdd)
         }
 
+        // Clicks into field and types text one key at a time.
+        function typeInto(field, text) {
+            mouseClick(field)
+            verify(field.activeFocus)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
+
         // The switch toggles at once from the keyboard (a click right after a
         // change would land while its handle is still moving).
         function toggleSwitch(page) {
@@ -256,49 +264,116 @@ Item {
             compare(recipients(), [])
         }
 
+        // The address rule's table (tests/fixtures/mailaddresses.json): the
+        // page takes what the rule takes, and nothing else, neither the
+        // addresses that earlier versions let users store.
         function test_addressCheck_data() {
-            return [
-                { tag: "plain", address: "ops@example.com", valid: true },
-                { tag: "dots and underscores", address: "ups.room_2@mail.example.cn", valid: true },
-                { tag: "bar as separator", address: "a|b@example.org", valid: true },
-                { tag: "digits only", address: "12@34.de", valid: true },
-                { tag: "two dots in a row", address: "ops..room@example.com", valid: false },
-                { tag: "hyphen in the name", address: "ups-room@example.com", valid: false },
-                { tag: "hyphen in the domain", address: "ops@mail-server.com", valid: false },
-                { tag: "four-letter top level", address: "ops@example.info", valid: false },
-                { tag: "one-letter top level", address: "ops@example.c", valid: false },
-                { tag: "no at sign", address: "ops.example.com", valid: false },
-                { tag: "no domain dot", address: "ops@example", valid: false },
-                { tag: "leading dot", address: ".ops@example.com", valid: false },
-                { tag: "trailing separator", address: "ops.@example.com", valid: false },
-                { tag: "empty", address: "", valid: false },
-                // Long texts are judged at once, whatever their length.
-                { tag: "long run of letters", address: "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz!", valid: false },
-                { tag: "long dotted name", address: "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@example.com", valid: true },
-            ]
+            var rows = []
+            var i
+            for (i = 0; i < mailAddressCases.accepted.length; ++i)
+                rows.push({ tag: mailAddressCases.accepted[i], address: mailAddressCases.accepted[i], valid: true })
+            var refused = mailAddressCases.earlier.concat(mailAddressCases.refused)
+            for (i = 0; i < refused.length; ++i)
+                rows.push({ tag: refused[i][0], address: refused[i][0], valid: false })
+            // Long texts are judged at once, whatever their length.
+            rows.push({ tag: "long run of letters", address: "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz!", valid: false })
+            rows.push({ tag: "long dotted name", address: "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@example.com", valid: true })
+            rows.push({ tag: "empty", address: "", valid: false })
+            return rows
         }
 
+        // The field keeps the text as it is; until it is an address the line
+        // under it says so and Add stays inactive (a click does nothing).
         function test_addressCheck(data) {
             ServiceEMail.enable = true
             var page = createPage()
-            var msgDialog = findChild(page.popupUser, "msgDialogAddress")
-            verify(msgDialog !== null)
+            var popup = page.popupUser
             submitRecipient(page, page.btnAdd, data.address)
+            compare(popup.textFieldAddr.text, data.address)
+            compare(popup.btnAdd.enabled, data.valid)
+            compare(popup.textHint.visible, !data.valid && data.address.length > 0)
+            if (data.valid) {
+                tryCompare(popup, "visible", false)
+                compare(recipients(), [data.address])
+            } else {
+                compare(popup.visible, true)
+                compare(findChild(popup, "msgDialogAddress").visible, false)
+                compare(recipients(), [])
+                mouseClick(popup.btnClose)
+                tryCompare(popup, "visible", false)
+            }
+        }
+
+        // The login account follows the same rule, the same way.
+        function test_accountCheck_data() {
+            return test_addressCheck_data()
+        }
+
+        function test_accountCheck(data) {
+            ServiceEMail.enable = true
+            ServiceEMail.authEnable = true
+            ServiceEMail.authAccount = "old@example.com"
+            var page = createPage()
+            var popup = page.popupSender
+            mouseClick(page.btnAuth)
+            tryCompare(popup, "opened", true)
+            compare(popup.btnSure.enabled, true)
+            popup.textFieldAccount.text = data.address
+            compare(popup.btnSure.enabled, data.valid)
+            compare(popup.textHint.visible, !data.valid && data.address.length > 0)
+            mouseClick(popup.btnSure)
+            if (data.valid) {
+                tryCompare(popup, "visible", false)
+                compare(ServiceEMail.authAccount, data.address)
+            } else {
+                compare(popup.visible, true)
+                compare(ServiceEMail.authAccount, "old@example.com")
+                mouseClick(popup.btnClose)
+                tryCompare(popup, "visible", false)
+            }
+        }
+
+        // Typed key by key, every character of an address stays where it was
+        // typed, and so does one that makes no address.
+        function test_fieldsTakeEveryKeyAsTyped_data() {
+            return [
+                { tag: "hyphens and a long top level", text: "jean-luc@my-company.info", valid: true },
+                { tag: "plus and digits", text: "ops+ups2@example.test", valid: true },
+                { tag: "a blank", text: "a b@example.com", valid: false },
+                { tag: "a hyphen after the at sign", text: "a@-x.com", valid: false },
+            ]
+        }
+
+        function test_fieldsTakeEveryKeyAsTyped(data) {
+            ServiceEMail.enable = true
+            ServiceEMail.authEnable = true
+            var page = createPage()
+            mouseClick(page.btnAdd)
+            tryCompare(page.popupUser, "opened", true)
+            typeInto(page.popupUser.textFieldAddr, data.text)
+            compare(page.popupUser.textFieldAddr.text, data.text)
+            compare(page.popupUser.btnAdd.enabled, data.valid)
+            compare(page.popupUser.textHint.visible, !data.valid)
+            mouseClick(page.popupUser.btnAdd)
             if (data.valid) {
                 tryCompare(page.popupUser, "visible", false)
-                compare(recipients(), [data.address])
-                compare(msgDialog.visible, false)
+                compare(recipients(), [data.text])
             } else {
-                tryCompare(msgDialog, "visible", true)
-                compare(msgDialog.textMsg, "E-Mail address is invalid!")
-                compare(msgDialog.imageType, GlobalDataDef.MsgDialogWarning)
-                compare(page.popupUser.visible, true)
-                compare(recipients(), [])
-                msgDialog.accept()
-                tryCompare(msgDialog, "visible", false)
                 mouseClick(page.popupUser.btnClose)
                 tryCompare(page.popupUser, "visible", false)
+                compare(recipients(), [])
             }
+
+            ServiceEMail.authAccount = ""
+            mouseClick(page.btnAuth)
+            tryCompare(page.popupSender, "opened", true)
+            typeInto(page.popupSender.textFieldAccount, data.text)
+            compare(page.popupSender.textFieldAccount.text, data.text)
+            compare(page.popupSender.btnSure.enabled, data.valid)
+            compare(page.popupSender.textHint.visible, !data.valid)
+            mouseClick(data.valid ? page.popupSender.btnSure : page.popupSender.btnClose)
+            tryCompare(page.popupSender, "visible", false)
+            compare(ServiceEMail.authAccount, data.valid ? data.text : "")
         }
 
         function test_senderLogin() {
@@ -321,14 +396,12 @@ Item {
             // An account that is no address is refused; nothing is stored.
             popup.textFieldAccount.text = "admin"
             popup.textFieldPassword.text = "new secret"
+            compare(popup.btnSure.enabled, false)
             mouseClick(popup.btnSure)
-            tryCompare(msgDialog, "visible", true)
-            compare(msgDialog.textMsg, "User account is invalid!")
+            compare(msgDialog.visible, false)
             compare(popup.visible, true)
             compare(ServiceEMail.authAccount, "old@example.com")
             compare(ServiceEMail.authPassword, "old secret")
-            msgDialog.accept()
-            tryCompare(msgDialog, "visible", false)
 
             popup.textFieldAccount.text = "admin@example.com"
             mouseClick(popup.btnSure)

@@ -322,14 +322,21 @@ Item {
             expectFit(main, "test mail sent")
 
             tab.popupUser.isUpdate = false
+            tab.popupUser.address = ""
             openPopup(tab.popupUser, "recipient popup (add)")
+            // The line under the field while its text is no address yet.
+            tab.popupUser.textFieldAddr.text = "jean-luc@my-company"
+            verify(tab.popupUser.textHint.visible)
+            expectFit(tab.popupUser, "recipient popup (no address yet)")
             openPopup(findChild(tab.popupUser, "msgDialogAddress"), "invalid address")
             closePopup(findChild(tab.popupUser, "msgDialogAddress"))
             closePopup(tab.popupUser)
             tab.popupUser.isUpdate = true
             openPopup(tab.popupUser, "recipient popup (change)")
             closePopup(tab.popupUser)
+            tab.popupSender.account = "ups-mail@example"
             openPopup(tab.popupSender, "sender popup")
+            verify(tab.popupSender.textHint.visible)
             openPopup(findChild(tab.popupSender, "msgDialogAccount"), "invalid account")
             closePopup(findChild(tab.popupSender, "msgDialogAccount"))
             closePopup(tab.popupSender)

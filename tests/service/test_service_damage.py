@@ -2,23 +2,64 @@
 """tolvanesvc -e on bad days: a settings value that QSettings cannot read (in
 a file it may rewrite, and in one on a read-only folder) and a data folder on
 a full disk. It starts, watches the simulated UPS and says what went wrong in
-one line where it starts and one where it ends."""
+one line where it starts and one where it ends. Damaged date-times in the
+settings file, for both programs.
+
+    test_service_damage.py TOLVANESVC [WENDRA]
+"""
 import errno
 import json
 import os
+import shutil
 import signal
+import struct
 import sys
 import time
 import unittest
 
-from servicerig import PYTHON, LogindBus, PrivateMounts, ServiceRoot, Ups, wait_for, write_config
+from servicerig import PYTHON, DesktopProgram, LogindBus, PrivateMounts, ServiceRoot, Ups, wait_for, write_config
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
+DESKTOP = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/wendra"
 
 # A list of byte arrays that claims 811 million items: reading it throws
 # std::bad_alloc inside QSettings.
 DAMAGED = "saveCycle=@Variant(\\0\\0\\0\\x31\\x30\\x5f\\x32)\n"
 OLD_RECORD = '{\n    "Editor": [\n        "notes.txt"\n    ]\n}\n'
+
+
+def stream_text(form, stream):
+    """A value in QDataStream's form as the settings file holds it."""
+    return "@%s(%s)" % (form, "".join("\\x%02x" % byte for byte in stream))
+
+
+def date_time(spec, zone=None):
+    """A date-time (24 February 2023 01:00) with the given time spec byte and,
+    after it, a zone name."""
+    stream = struct.pack(">IbqIB", 16, 0, 2460000, 3600000, spec)
+    if zone is not None:
+        name = zone.encode("utf-16-be")
+        stream += struct.pack(">I", len(name)) + name
+    return stream_text("DateTime", stream)
+
+
+# Date-times whose spec byte reads as a time zone without a zone that can be
+# loaded: writing one again crashed both programs. The first as fuzzing
+# found it.
+UNLOADABLE_ZONES = {
+    "when": "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\x83\\0\\0\\0\\0\\a)",
+    "spec11": date_time(11),
+    "spec51": date_time(0x33),
+    "spec255": date_time(0xff),
+    "nozone": date_time(3),
+    "climbing": date_time(3, "Etc/../Etc/UTC"),
+}
+# Kept whole: a long with Qt 5's type number (32; QSettings writes it with Qt
+# 4's, 129) and a date-time in a zone that can be loaded.
+KEPT = {
+    "long": stream_text("Variant", struct.pack(">Iq", 32, -5)),
+    "zoned": date_time(3, "UTC+01:00"),
+}
 
 
 def query_in(mounts, database, sql, args=()):
@@ -84,6 +125,53 @@ class Damage(unittest.TestCase):
         with open(self.root.config, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertEqual(self.root.stop(signal.SIGTERM), 0, output)
+
+    def write_date_time_config(self):
+        """The link settings, the damaged date-times and the kept values; every
+        other key missing, so that the program writes the file at once."""
+        write_config(self.root.config, {"ups": {"commType": 1, "comPort": self.ups.link, "baudRate": 2400},
+                                        "email": dict(UNLOADABLE_ZONES, **KEPT)})
+
+    def check_date_times_taken_out(self, log):
+        for key in UNLOADABLE_ZONES:
+            self.assertEqual(log.count("The value of email/%s in %s cannot be read" % (key, self.root.config)), 1,
+                             log)
+        for key in KEPT:
+            self.assertNotIn("email/%s in" % key, log)
+        with open(self.root.config) as f:
+            config = f.read()
+        for key in UNLOADABLE_ZONES:
+            self.assertNotIn("\n%s=" % key, config)
+        self.assertIn("\nlong=@Variant(\\0\\0\\0\\x81\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfb)", config)
+        self.assertIn("\nzoned=@DateTime(", config)
+        self.assertIn("\nsaveCycle=60\n", config)
+
+    def test_damaged_date_times_in_both_programs(self):
+        self.write_date_time_config()
+        self.root.start()
+        self.assertTrue(self.polls(), self.root.read_output())
+        self.check_date_times_taken_out(self.root.read_output())
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
+
+        # The desktop program, beside the service in its program folder, on
+        # the damaged file again.
+        shutil.copy2(DESKTOP, os.path.join(self.root.dir, "wendra"))
+        self.write_date_time_config()
+        logs = os.path.join(self.root.dir, "log")
+        for name in os.listdir(logs):
+            if name.endswith(".txt"):
+                os.remove(os.path.join(logs, name))
+        desktop = DesktopProgram(self.root)
+        self.addCleanup(desktop.end, signal.SIGKILL)
+        desktop.start()
+        since = time.monotonic()
+        self.assertTrue(wait_for(lambda: desktop.holds(self.ups.device) and self.ups.commands(since).count("Q1") >= 2,
+                                 15), desktop.log())
+        self.check_date_times_taken_out(desktop.log())
+        self.assertIsNone(desktop.proc.poll())
+        desktop.end()
+        # Still running on the damaged file: a stop request ends it cleanly.
+        self.assertEqual(desktop.proc.returncode, 0, desktop.log())
 
     def test_full_data_folder(self):
         data = os.path.join(self.root.dir, "data")

@@ -1,8 +1,7 @@
-#include "common/dataroot.h"
+#include "common/mailservice.h"
 #include "common/messagecatcher.h"
 #include "common/smtptestserver.h"
 #include "common/testsupport.h"
-#include "models/listmodelemailuser.h"
 #include "serviceemail/serviceemail.h"
 
 #include <QElapsedTimer>
@@ -25,12 +24,6 @@ const QString kSignature = QStringLiteral("\r\n\t\t\t\tFrom Wendra");
 ServiceEMail *service()
 {
     return ServiceEMail::instance();
-}
-
-void useServer(quint16 port)
-{
-    service()->setServerAddress(QStringLiteral("127.0.0.1"));
-    service()->setServerPort(port);
 }
 
 QStringList alarmTexts(int first, int last)
@@ -65,16 +58,7 @@ class TestMailQueue : public QObject
 private slots:
     void initTestCase()
     {
-        TestSupport::openDataRoot();
-        service()->setEnable(true);
-        service()->setSenderName(QStringLiteral("Tolvane UPS"));
-        service()->setSenderAddress(QStringLiteral("ups@example.org"));
-        service()->setEncrypt(0);
-        service()->setAuthEnable(false);
-        ListModelEMailUser *model = service()->userModel();
-        model->removeAll();
-        model->addUser(QStringLiteral("first@example.org"));
-        model->addUser(QStringLiteral("second@example.org"));
+        TestSupport::prepareMailService({QStringLiteral("first@example.org"), QStringLiteral("second@example.org")});
     }
 
     // A greylisting server answers 451 at RCPT for 30 s: the mails wait and
@@ -84,7 +68,7 @@ private slots:
         SmtpTestServer smtp;
         smtp.start({"--defer-rcpt", ".", "--defer-for", "30"});
         QVERIFY(smtp.waitReady());
-        useServer(smtp.port());
+        TestSupport::useMailServer(smtp.port());
         // Every 4 s here, so that the test ends soon after the 30 s.
         service()->setRetryDelays({4000}, 3600 * 1000);
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
@@ -109,7 +93,7 @@ private slots:
         SmtpTestServer smtp;
         smtp.start({"--greet-delay", "0.3"});
         QVERIFY(smtp.waitReady());
-        useServer(smtp.port());
+        TestSupport::useMailServer(smtp.port());
         MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
@@ -135,7 +119,7 @@ private slots:
         smtp.start();
         QVERIFY(smtp.waitReady());
         const quint16 port = smtp.port();
-        useServer(port);
+        TestSupport::useMailServer(port);
         MessageCatcher log;
         QSignalSpy failed(service(), &ServiceEMail::emailFailed);
         QSignalSpy finished(service(), &ServiceEMail::emailFinished);
@@ -178,6 +162,8 @@ private slots:
 
     // Of the mails that the server cannot take, 200 are held; each one more
     // drops the oldest alarm mail, and the wait for the next attempt holds.
+    // The first new alarm is tried at once and takes the oldest waiting mail
+    // with it (a second attempt), which is therefore not the one dropped.
     // When the server is back, the 200 go, in order.
     void boundDropsTheOldestAndTheWaitHolds()
     {
@@ -192,7 +178,7 @@ private slots:
             }
         });
         service()->setRetryDelays({60000}, 3600 * 1000);
-        useServer(dropping.serverPort());
+        TestSupport::useMailServer(dropping.serverPort());
         QTimer *retry = service()->findChild<QTimer *>(QStringLiteral("mailRetryTimer"));
         QVERIFY(retry);
         MessageCatcher log;
@@ -203,21 +189,22 @@ private slots:
         for (int alarm = 1; alarm <= 250; ++alarm)
             service()->sendAlarmEMail(QStringLiteral("Alarm %1").arg(alarm));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 51, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(attempts, 2, 20000);
         QTest::qWait(300);
         QCOMPARE(failed.count() + finished.count(), 51);
-        QCOMPARE(attempts, 1);
+        QCOMPARE(attempts, 2);
         QVERIFY(retry->isActive());
         QCOMPARE(log.texts().filter(QRegularExpression(QStringLiteral(
-                     "^200 mails are waiting for the server; the oldest, \"UPS Alarm\" \\(Alarm 0\\) of .* is dropped$"))).size(),
+                     "^200 mails are waiting for the server; the oldest, \"UPS Alarm\" \\(Alarm 1\\) of .* is dropped$"))).size(),
                  1);
 
         SmtpTestServer smtp;
         smtp.start();
         QVERIFY(smtp.waitReady());
-        useServer(smtp.port());
+        TestSupport::useMailServer(smtp.port());
         QVERIFY(TestSupport::runUntil([&]() { return finished.count() == 200; }, 30000));
         QCOMPARE(failed.count(), 51);
-        QCOMPARE(smtp.bodies(), alarmTexts(51, 250));
+        QCOMPARE(smtp.bodies(), alarmTexts(0, 0) + alarmTexts(52, 250));
     }
 };
 

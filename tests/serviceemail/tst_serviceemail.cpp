@@ -1,5 +1,6 @@
 #include "common/smtptestserver.h"
 #include "common/dataroot.h"
+#include "common/mailaddresscases.h"
 #include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "database/database.h"
@@ -8,7 +9,9 @@
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -451,38 +454,93 @@ private slots:
         QCOMPARE(m_plain.mails().size(), 5);
     }
 
-    void addressRule_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<bool>("sender");
-        QTest::newRow("plain") << "ops@example.org" << true << true;
-        QTest::newRow("dotted") << "night.shift@mail.example.org" << true << true;
-        QTest::newRow("underscore and bar") << "a_b|c@x_y.de" << true << false;
-        QTest::newRow("two addresses") << "a@x,b@y" << false << false;
-        QTest::newRow("comment") << "ups(x)@example.org" << false << false;
-        QTest::newRow("quote") << "a\"b@example.org" << false << false;
-        QTest::newRow("angle brackets") << "<a@example.org>" << false << false;
-        QTest::newRow("two at signs") << "a@b@example.org" << false << false;
-        QTest::newRow("non-ASCII") << QString::fromUtf8("zo\xc3\xab@example.org") << false << false;
-        QTest::newRow("line feed after it") << "ops@example.org\n" << false << false;
-        QTest::newRow("hyphen") << "ops@my-site.org" << false << true;
-        QTest::newRow("four-letter end") << "ops@example.info" << false << true;
-        QTest::newRow("plus and hyphen") << "ups+alarms@my-site.example" << false << true;
-        QTest::newRow("two dots") << "a..b@example.org" << false << false;
-        QTest::newRow("empty") << "" << false << false;
-    }
-
-    // One rule for recipients, shared with the settings page; the sender,
-    // which the page does not check, only has to be one plain address.
+    // The address rule as a table: what it takes, and for everything else
+    // the reason a log line gives. The pattern the page reads is the one the
+    // rule is judged by.
     void addressRule()
     {
-        QFETCH(QString, address);
-        QFETCH(bool, valid);
-        QFETCH(bool, sender);
-        QCOMPARE(MailAddress::isValid(address), valid);
-        QCOMPARE(MailAddress::isUsableSender(address), sender);
+        const MailAddressCases cases = MailAddressCases::load();
+        QVERIFY(!cases.accepted.isEmpty() && !cases.refused.isEmpty());
         QCOMPARE(service()->property("addressPattern").toString(), MailAddress::pattern());
+        const QRegularExpression pattern(MailAddress::pattern());
+        QVERIFY(pattern.isValid());
+        for (const QString &address : cases.accepted) {
+            QVERIFY2(MailAddress::isValid(address), qUtf8Printable(address));
+            QVERIFY2(MailAddress::isMailable(address), qUtf8Printable(address));
+            QCOMPARE(MailAddress::problem(address), QString());
+            QVERIFY(pattern.match(address).hasMatch());
+        }
+        for (const auto &entry : cases.earlier) {
+            QVERIFY2(!MailAddress::isValid(entry.first), qUtf8Printable(entry.first));
+            QVERIFY2(MailAddress::isMailable(entry.first), qUtf8Printable(entry.first));
+            QVERIFY2(MailAddress::problem(entry.first).contains(entry.second), qUtf8Printable(entry.first));
+        }
+        for (const auto &entry : cases.refused) {
+            const QString problem = MailAddress::problem(entry.first);
+            QVERIFY2(!MailAddress::isValid(entry.first), qUtf8Printable(entry.first));
+            QVERIFY2(!MailAddress::isMailable(entry.first), qUtf8Printable(entry.first));
+            QVERIFY2(problem.contains(entry.second), qUtf8Printable(entry.first + QStringLiteral(": ") + problem));
+        }
+        // At most 254 characters; a long text is judged at once.
+        const QString longest = QString(64, QLatin1Char('a')) + QLatin1Char('@') + QString(184, QLatin1Char('b'))
+            + QStringLiteral(".test");
+        QCOMPARE(longest.size(), 254);
+        QVERIFY(MailAddress::isValid(longest));
+        QVERIFY(!MailAddress::isValid(QLatin1Char('a') + longest));
+        QVERIFY(MailAddress::problem(QLatin1Char('a') + longest).contains(QStringLiteral("254")));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!MailAddress::isValid(QString(250, QLatin1Char('a')) + QStringLiteral("@b-")));
+        QVERIFY(!MailAddress::isValid(QStringLiteral("a@") + QString(240, QLatin1Char('b')) + QStringLiteral("-")));
+        QVERIFY(clock.elapsed() < 100);
+    }
+
+    // The sender, which the page does not check, only has to be one plain
+    // address: a domain of one label is taken too.
+    void senderRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("sender");
+        QTest::newRow("plain") << "ops@example.org" << true;
+        QTest::newRow("hyphen and plus") << "ups+alarms@my-site.example" << true;
+        QTest::newRow("one label") << "ups@localhost" << true;
+        QTest::newRow("two addresses") << "a@x,b@y" << false;
+        QTest::newRow("angle brackets") << "<a@example.org>" << false;
+        QTest::newRow("line feed after it") << "ops@example.org\n" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("zo\xc3\xab@example.org") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void senderRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, sender);
+        QCOMPARE(MailAddress::isUsableSender(address), sender);
+    }
+
+    // The whole table as the recipient list: the mail goes to every address
+    // the rule takes and to those that earlier versions let users store, in
+    // the list's order; each other one is named once with its reason.
+    void sendPathTakesTheRule()
+    {
+        const MailAddressCases cases = MailAddressCases::load();
+        MessageCatcher log;
+        setRecipients(cases.all());
+        QSignalSpy failed(service(), &ServiceEMail::emailFailed);
+        QSignalSpy finished(service(), &ServiceEMail::emailFinished);
+        service()->sendAlarmEMail(QStringLiteral("Mains failure"));
+        service()->sendAlarmEMail(QStringLiteral("Mains normal"));
+        waitForEnds(failed, finished, 2);
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(m_plain.mails().size(), 2);
+        for (const QJsonObject &mail : m_plain.mails())
+            QCOMPARE(addresses(mail.value("rcpt_tos")), cases.kept());
+        for (const auto &entry : cases.refused) {
+            const QStringList lines = log.texts().filter(QStringLiteral("the recipient \"%1\" is not a valid e-mail address (")
+                                                             .arg(QString::fromUtf8(MailAddress::loggable(entry.first))));
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(entry.second), qUtf8Printable(lines.first()));
+        }
     }
 
     // A login over a connection without encryption to another machine is

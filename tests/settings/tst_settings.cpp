@@ -1,11 +1,19 @@
 #include "common/messagecatcher.h"
 #include "common/testsupport.h"
+#include "settings/passwordcoding.h"
 #include "settings/settings.h"
 
+#include <QDataStream>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QSettings>
+#include <QTimeZone>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +59,10 @@ const QStringList kDefaultLines = {
     "saveCycle=60",
 };
 
+// A date-time whose spec byte (7) reads as a time zone, with no zone after
+// it, as fuzzing found it.
+const QByteArray kSpec7 = "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\x83\\0\\0\\0\\0\\a)";
+
 QString configPath() { return TestSupport::dataRoot() + "/cfg/config.cfg"; }
 
 QStringList configLines()
@@ -70,6 +82,85 @@ void writeConfig(const QByteArray &text)
     QFile file(configPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+}
+
+// QDataStream's form of a value.
+QByteArray streamOf(const QVariant &value, QDataStream::Version version)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(version);
+    out << value;
+    return bytes;
+}
+
+// "@Variant(...)" or "@DateTime(...)" around stream, each byte written as
+// "\xHH" (an escape ends at the next backslash, so none runs on).
+QByteArray streamText(const char *form, const QByteArray &stream)
+{
+    QByteArray text = QByteArray("@") + form + "(";
+    for (const char byte : stream)
+        text += "\\x" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
+    return text + ")";
+}
+
+// The stream of a date-time, 24 February 2023 01:00, up to its time spec
+// byte (Qt writes 0 local, 1 UTC, 2 an offset, 3 a zone), then `rest`.
+QByteArray dateTimeStream(int spec, const QByteArray &rest = QByteArray())
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_6);
+    out << quint32(QMetaType::QDateTime) << qint8(0) << qint64(2460000) << quint32(3600000) << qint8(spec);
+    return bytes + rest;
+}
+
+QByteArray zoneName(const QString &name)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_6);
+    out << name;
+    return bytes;
+}
+
+// A value's stream of the 4.0 form with another type number.
+QByteArray withTypeNumber(const QVariant &value, quint32 type)
+{
+    QByteArray stream = streamOf(value, QDataStream::Qt_4_0);
+    qToBigEndian(type, stream.data());
+    return stream;
+}
+
+// The line QSettings itself writes for value, "value=...".
+QByteArray writtenLine(const QVariant &value)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written.ini"));
+    QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("extra/value"), value);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("value="))
+            return line;
+    }
+    return QByteArray();
+}
+
+// Whether b is a as QSettings hands it out: the same type and value (a
+// number that is not one counts as itself).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return a.userType() == b.userType()
+        && (a == b || streamOf(a, QDataStream::Qt_5_6) == streamOf(b, QDataStream::Qt_5_6));
+}
+
+QString shown(const QVariant &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text;
 }
 
 int fileMode(const QString &path)
@@ -167,7 +258,7 @@ private slots:
         QTest::newRow("picture") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\x1)\n") << saveCycle;
         QTest::newRow("user type") << QByteArray("saveCycle=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4QFoo\\0)\n") << saveCycle;
         QTest::newRow("no type") << QByteArray("saveCycle=@Variant(\\0\\0)\n") << saveCycle;
-        QTest::newRow("date-time in a named zone")
+        QTest::newRow("date-time, zone name not in UTF-16")
             << QByteArray("saveCycle=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\0\\0\\0\\0\\0\\x3\\0\\0\\0\\bEtc/UTC)\n") << saveCycle;
         QTest::newRow("'@' escaped in hex") << "saveCycle=\\x40" + list.mid(1) + "\n" << saveCycle;
         QTest::newRow("'@' escaped in octal") << "saveCycle=\\100" + list.mid(1) + "\n" << saveCycle;
@@ -175,6 +266,34 @@ private slots:
         QTest::newRow("item of a list") << "saveCycle=a, " + list + "\n" << saveCycle;
         QTest::newRow("key escaped") << "save%43ycle=" + list + "\n" << saveCycle;
         QTest::newRow("twice") << "saveCycle=" + list + "\nsaveCycle=" + list + "\n" << saveCycle;
+        // A date-time whose time spec byte reads as a time zone, without a
+        // zone Qt can load: its next write would crash. The first as found
+        // by fuzzing, bytes as they stood.
+        QTest::newRow("date-time, spec 7") << "[email]\nwhen=" + kSpec7 + "\n" << QStringList{"email/when"};
+        for (const int spec : {11, 0x33, 0xff, 7 | 0x80})
+            QTest::addRow("date-time, spec %d", spec) << "saveCycle=" + streamText("DateTime", dateTimeStream(spec)) + "\n"
+                                                      << saveCycle;
+        QTest::newRow("date-time, spec 3 without a zone")
+            << "saveCycle=" + streamText("DateTime", dateTimeStream(3)) + "\n" << saveCycle;
+        for (const char *zone : {"No/Such_Zone", "Etc/../Etc/UTC", "/etc/localtime", "../../../../dev/zero", ""}) {
+            QTest::addRow("date-time in zone '%s'", zone)
+                << "saveCycle=" + streamText("DateTime", dateTimeStream(3, zoneName(QString::fromLatin1(zone)))) + "\n"
+                << saveCycle;
+        }
+        QTest::newRow("date-time in an offset zone of a name that climbs")
+            << "saveCycle="
+                   + streamText("DateTime", dateTimeStream(3, zoneName("OffsetFromUtc") + zoneName("Etc/../Etc/UTC")))
+                   + "\n"
+            << saveCycle;
+        // Types that are no plain value: a pointer, a value in a value.
+        for (const quint32 type : {31u, 39u, 128u, 136u, 138u})
+            QTest::addRow("stream type %u", type) << "saveCycle=" + streamText("Variant", withTypeNumber(7, type)) + "\n"
+                                                  << saveCycle;
+        // A date in the 5.6 form that the 4.0 form QSettings writes it in
+        // cannot hold.
+        QTest::newRow("date past the 4.0 form") << "saveCycle="
+                + streamText("DateTime", streamOf(QDate::fromJulianDay(qint64(1) << 33), QDataStream::Qt_5_6)) + "\n"
+                                                << saveCycle;
         QTest::newRow("key outside the table") << "[foreign]\nkey=" + list + "\n" << QStringList{"foreign/key"};
         QTest::newRow("before any section") << "x=1\n[General]\nfree=" + list + "\n"
                                             << QStringList{"free"};
@@ -217,6 +336,135 @@ private slots:
         MessageCatcher again;
         settings->init();
         QVERIFY2(again.texts().isEmpty(), qPrintable(again.texts().join('\n')));
+    }
+
+    // Every value QSettings writes itself, and every damaged form that is
+    // kept, survives a write and a re-read unchanged: the first start writes
+    // the missing defaults (QSettings writes the whole file again), a value
+    // set syncs it again, and a second start reads the rewritten file.
+    void keptValuesSurviveAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("line");  // "value=..."
+
+        const QList<QPair<const char *, QVariant>> written = {
+            {"true", true},
+            {"false", false},
+            {"int", -7},
+            {"baud rate", 2400},
+            {"uint", 4000000000u},
+            {"long long", std::numeric_limits<qlonglong>::min()},
+            {"unsigned long long", std::numeric_limits<qulonglong>::max()},
+            {"double", 0.1},
+            {"double, infinite", -std::numeric_limits<double>::infinity()},
+            {"empty text", QString()},
+            {"text", QStringLiteral("/dev/ttyS0")},
+            {"text with a comma", QStringLiteral("a, b")},
+            {"text in quotes", QStringLiteral("\"quoted\"")},
+            {"text with blanks around", QStringLiteral("  blanks  ")},
+            {"text with '@'", QStringLiteral("@Variant(not a stream)")},
+            {"text with ';' and '='", QStringLiteral("a;b=c")},
+            {"text with escapes", QStringLiteral("back\\slash\ttab\nline")},
+            {"text with a NUL", QString::fromLatin1("nul\0inside", 10)},
+            {"text, not Latin-1", QString::fromUtf8("Zentrale \xc3\x9c" "berwachung \xe2\x82\xac")},
+            {"time of day", QStringLiteral("12:00:00")},
+            {"empty bytes", QByteArray()},
+            {"bytes", QByteArray("\0\x01)(\xff\\\"", 7)},
+            {"coded password", encodePassword(QStringLiteral("secret"))},
+            {"list of texts", QStringList{"a", "b"}},
+            {"list of texts with commas and blanks", QStringList{"a, b", " c "}},
+            {"list of one text", QStringList{"one"}},
+            {"empty list", QStringList()},
+            {"list of values", QVariantList{1, "x", true}},
+            {"nothing", QVariant()},
+            {"character", QChar(0x20ac)},
+            {"date", QDate(2024, 3, 9)},
+            {"no date", QDate()},
+            {"date before the year -4713", QDate(-5000, 1, 1)},
+            {"time", QTime(2, 41, 18, 5)},
+            {"no time", QTime()},
+            {"date-time, local", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18))},
+            {"date-time, UTC", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), Qt::UTC)},
+            {"date-time, offset", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), Qt::OffsetFromUTC, 19800)},
+            {"date-time, odd offset", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), Qt::OffsetFromUTC, -1)},
+            {"no date-time", QDateTime()},
+            {"date-time in zone UTC", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), QTimeZone::utc())},
+            {"date-time in an offset zone", QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), QTimeZone(3600))},
+            {"date-time in the system's zone",
+             QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), QTimeZone::systemTimeZone())},
+            {"date-time in a zone of its own",
+             QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18),
+                       QTimeZone("Hall/Two", 7200, "Hall two", "HT", QLocale::AnyCountry, QString()))},
+            {"long", QVariant::fromValue(long(-5))},
+            {"short", QVariant::fromValue(short(-300))},
+            {"char", QVariant::fromValue(char('c'))},
+            {"unsigned long", QVariant::fromValue(ulong(5))},
+            {"unsigned short", QVariant::fromValue(ushort(65535))},
+            {"unsigned char", QVariant::fromValue(uchar(200))},
+            {"float", 1.5f},
+            {"float, not a number", std::nanf("")},
+            {"signed char", QVariant::fromValue<signed char>(-100)},
+        };
+        for (const auto &value : written)
+            QTest::newRow(value.first) << writtenLine(value.second);
+        if (QTimeZone::isTimeZoneIdAvailable("Europe/Berlin")) {
+            QTest::newRow("date-time in a named zone")
+                << writtenLine(QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), QTimeZone("Europe/Berlin")));
+        }
+
+        // Damaged forms that QSettings reads safely and writes back as read.
+        // The types from long to signed char as numbered since Qt 5
+        // (QSettings writes them in Qt 4's numbers, 97 higher).
+        const QVariantList numbered = {QVariant::fromValue(long(-5)),    QVariant::fromValue(short(-300)),
+                                       QVariant::fromValue(char('c')),   QVariant::fromValue(ulong(5)),
+                                       QVariant::fromValue(ushort(7)),   QVariant::fromValue(uchar(200)),
+                                       1.5f,                             QVariant::fromValue<signed char>(-100)};
+        for (const QVariant &value : numbered) {
+            QTest::addRow("stream type %d", value.userType())
+                << "value=" + streamText("Variant", withTypeNumber(value, quint32(value.userType())));
+        }
+        // Spec bytes with bits that Qt drops on its way: local time, UTC,
+        // an offset of 0 (written again as UTC).
+        for (const int spec : {4, 5, 6, 0x80, 0xfe})
+            QTest::addRow("date-time, spec %d", spec) << "value=" + streamText("DateTime", dateTimeStream(spec));
+        QTest::newRow("date-time in zone UTC+01:00")
+            << "value=" + streamText("DateTime", dateTimeStream(3, zoneName("UTC+01:00")));
+        QTest::newRow("date-time in the 4.0 form")
+            << "value=" + streamText("Variant", streamOf(QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), Qt::UTC),
+                                                         QDataStream::Qt_4_0));
+        QTest::newRow("comma list by hand") << QByteArray("value=a , b,c");
+    }
+    void keptValuesSurviveAWrite()
+    {
+        QFETCH(QByteArray, line);
+        QVERIFY(line.startsWith("value="));
+        writeConfig("[extra]\n" + line + "\n");
+        const QVariant before = QSettings(configPath(), QSettings::IniFormat).value("extra/value");
+        MessageCatcher log;
+        Settings *settings = Settings::instance();
+        settings->init();
+        settings->setSettings(Settings::UpsBaudRate, 4800);
+        settings->init();
+        QVERIFY2(log.texts().filter("cannot be read").isEmpty(), qPrintable(log.texts().join('\n')));
+        QCOMPARE(QSettings(configPath(), QSettings::IniFormat).allKeys().size(), 29 + 1);
+        QCOMPARE(settings->getSettings(Settings::UpsBaudRate).toInt(), 4800);
+        const QVariant after = settings->getSettings(QStringLiteral("extra/value"));
+        QVERIFY2(sameValue(before, after), qPrintable(shown(before) + " became " + shown(after)));
+        const QVariant reread = QSettings(configPath(), QSettings::IniFormat).value("extra/value");
+        QVERIFY2(sameValue(before, reread), qPrintable(shown(before) + " became " + shown(reread)));
+    }
+
+    // A complete file, so that the first start writes nothing: a value set
+    // later writes the file, which must not hold the damaged date-time then.
+    void damagedDateTimeInACompleteFile()
+    {
+        writeConfig(kDefaultLines.join('\n').toLatin1() + "\n[extra]\nwhen=" + kSpec7 + "\n");
+        MessageCatcher log;
+        Settings *settings = Settings::instance();
+        settings->init();
+        settings->setSettings(Settings::UpsBaudRate, 4800);
+        QCOMPARE(log.texts().filter("The value of extra/when in ").size(), 1);
+        QCOMPARE(settings->getSettings(Settings::UpsBaudRate).toInt(), 4800);
+        QVERIFY(!QSettings(configPath(), QSettings::IniFormat).contains("extra/when"));
     }
 
     // The file is damaged while the program runs (a hand edit): the next

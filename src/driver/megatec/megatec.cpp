@@ -73,6 +73,15 @@ int toIntField(const QStringRef &field)
     return ok ? value : 0;
 }
 
+// A reply line as text, one character for each of its bytes: a NUL is a
+// byte like any other (QString::fromLatin1 of the QByteArray alone stops at
+// the first one), so a NUL inside a field makes that field one that does not
+// convert and the length checked is the length parsed.
+QString replyText(const QByteArray &line)
+{
+    return QString::fromLatin1(line.constData(), line.size());
+}
+
 // The space-separated fields between a reply's first byte and its CR, as
 // views into `text`, the reply as text: numbers convert from views without a
 // copy of each field.
@@ -389,7 +398,7 @@ bool MegatecPrivate::dispatch(const QByteArray &line)
 
 bool MegatecPrivate::parseStatus(const QByteArray &line)
 {
-    const QString text = QString::fromLatin1(line);
+    const QString text = replyText(line);
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 8)
         return false;
@@ -398,7 +407,9 @@ bool MegatecPrivate::parseStatus(const QByteArray &line)
     // fault that is still there.
     const QStringRef &bits = fields.at(7);
     if (bits.size() != 8 || bits.count(QLatin1Char('0')) + bits.count(QLatin1Char('1')) != 8) {
-        qCWarning(lcMegatec, "status reply with a garbled status field rejected: %s", line.trimmed().constData());
+        // Bytes outside the usual characters (a NUL among them) as %XX.
+        qCWarning(lcMegatec, "status reply with a garbled status field rejected: %s",
+                  line.trimmed().toPercentEncoding(" ()#+.").constData());
         return false;
     }
 
@@ -432,7 +443,7 @@ bool MegatecPrivate::parseDevInfo(const QByteArray &line)
 
 bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
 {
-    const QString text = QString::fromLatin1(line);
+    const QString text = replyText(line);
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 4)
         return false;
@@ -448,7 +459,7 @@ bool MegatecPrivate::parseRatingInfo(const QByteArray &line)
 
 bool MegatecPrivate::parseBatteryTime(const QByteArray &line)
 {
-    const QString text = QString::fromLatin1(line);
+    const QString text = replyText(line);
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 2)
         return false;
@@ -460,7 +471,7 @@ bool MegatecPrivate::parseBatteryTime(const QByteArray &line)
 bool MegatecPrivate::parseBatteryCapacity(const QByteArray &line)
 {
     // Tenths of a percent.
-    const QString text = QString::fromLatin1(line);
+    const QString text = replyText(line);
     upsData.battCapacity = float(toUShortField(text.midRef(1, 4))) * 0.1f;
     bpSeen = true;
     return true;
@@ -468,7 +479,7 @@ bool MegatecPrivate::parseBatteryCapacity(const QByteArray &line)
 
 bool MegatecPrivate::parseFaultBits(const QByteArray &line)
 {
-    const QString text = QString::fromLatin1(line);
+    const QString text = replyText(line);
     const QVector<QStringRef> fields = fieldsOf(text);
     if (fields.size() != 1 + Megatec::FaultWordCount)
         return false;
