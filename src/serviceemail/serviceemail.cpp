@@ -262,6 +262,7 @@ QVariantList ServiceEMailPrivate::mailSettings() const
 // and the mails that wait for the server go at once.
 void ServiceEMailPrivate::mailSettingsChanged()
 {
+    emit q->mailSettingsChanged();
     plainLoginWarned = false;
     reportedSender.clear();
     failures = 0;

@@ -138,6 +138,11 @@ signals:
     void emailFinished();
 #endif
 
+signals:
+    // The settings a mail is sent with (switch, sender, server, login)
+    // changed, through a property or a reload.
+    void mailSettingsChanged();
+
 public slots:
     void onSettingsChanged();
     void onTimerTimeout();
