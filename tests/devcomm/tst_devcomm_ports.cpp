@@ -258,6 +258,33 @@ private slots:
         QVERIFY(f.waitOnline());
     }
 
+    // A chosen port that stays shut for as long as silence takes to lose the
+    // link: the current alarm list gives way to "Communication lost", once,
+    // with one log line that names the port and why.
+    void unopenablePortIsALostLink()
+    {
+        QVERIFY(f.online());
+        QTemporaryDir folder;
+        const QString port = folder.filePath("ups");
+        MessageCatcher log;
+        QVERIFY(!f.dev->openDevice(DevComm::COM, port));
+        TestSupport::clearTables();
+        Alarm::instance()->clearAlarm();
+        QVERIFY(Alarm::instance()->addAlarm(Alarm::MainsFault));
+        QTRY_COMPARE_WITH_TIMEOUT(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost}, 8000);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::CommLost}));
+        f.waitPolls(3);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::CommLost}));
+        const QStringList lines = log.texts().filter("has not opened");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(port) && lines.first().contains("there is no such device"),
+                 qPrintable(lines.first()));
+
+        QVERIFY(f.dev->openDevice(DevComm::COM, f.ups.portName()));
+        QVERIFY(f.waitOnline());
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+    }
+
     void changingTransportDropsTheLink()
     {
         QVERIFY(f.online());
