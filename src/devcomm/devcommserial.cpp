@@ -71,6 +71,12 @@ void SerialTransport::close()
 
 void SerialTransport::poll()
 {
+    if (m_line->isOpen() && m_line->failure() == SerialLine::Failure::Broken) {
+        // Failed since the last poll step (the device went away), and not
+        // yet dealt with: a lost link, not a refused command.
+        onLineFailed();
+        return;
+    }
     if (!m_line->isOpen()) {
         if (!open()) {
             if (!isNoPort(m_chosen))
