@@ -386,11 +386,11 @@ void SerialLine::onReadable()
     if (!broke.isEmpty()) {
         // A hung-up line stays readable: it would be reported again and again.
         m_reader->setEnabled(false);
-        m_writer->setEnabled(false);
     }
     if (!m_received.isEmpty())
         emit readyRead();
-    if (!broke.isEmpty())
+    // The reader may have closed the line meanwhile.
+    if (!broke.isEmpty() && m_fd >= 0)
         lineBroke(broke);
 }
 
