@@ -61,6 +61,9 @@ public:
 
     // A device was opened, before anything went to it or came from it.
     virtual void deviceOpened() = 0;
+    // The chosen serial port did not open at a poll step (the transport
+    // knows why).
+    virtual void unopened() = 0;
     // The serial port that just opened took its first command: the save
     // cycle and the count of unanswered commands start.
     virtual void lineStarted() = 0;

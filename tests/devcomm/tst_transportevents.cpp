@@ -20,6 +20,7 @@ class RecordedEvents : public TransportEvents
 {
 public:
     void deviceOpened() override { log << "opened"; }
+    void unopened() override { log << "unopened"; }
     void lineStarted() override { log << "started"; }
     void unanswered(Poll poll) override
     {
@@ -66,13 +67,13 @@ private slots:
         SerialTransport serial(driver, events);
         serial.setLine(2400);
         serial.choosePort(ups.portName());
-        connect(serial.port(), &QSerialPort::readyRead, this, [&] { serial.read(); });
+        connect(serial.line(), &SerialLine::readyRead, this, [&] { serial.read(); });
 
         serial.poll();
         QCOMPARE(events.take(), QStringList({"opened", "unanswered command", "started", "unanswered command"}));
         // The first reply is matched against the second command: taken by none.
         QVERIFY(ups.waitUntilDealtWith(2));
-        QTRY_VERIFY_WITH_TIMEOUT(LinkTools::portDrained(serial.port()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(LinkTools::portDrained(serial.line()), 5000);
         QVERIFY(events.log.isEmpty());
 
         QStringList expected;

@@ -88,6 +88,18 @@ Item {
             compare(String(page.imgLogo.source), "")
         }
 
+        // The serial ports present are followed only while someone sees the
+        // page (its port list); otherwise only the chosen port is watched.
+        function test_portListFollowedWhileShown() {
+            var page = createPage()
+            compare(DevComm.portListShown, true)
+            page.visible = false
+            compare(DevComm.portListShown, false)
+            page.visible = true
+            compare(DevComm.portListShown, true)
+            page.visible = false
+        }
+
         function test_unlistedBaudLeavesNoSelection() {
             DevComm.openDevice(DevComm.COM, "")
             DevComm.setBaud(1200)
