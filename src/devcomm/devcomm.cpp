@@ -250,7 +250,9 @@ void DevCommPrivate::resumeRecord()
 {
     if (megatec->isOnline())
         return;
-    const AlarmRecord record = AlarmRecord::read();
+    AlarmRecord record = AlarmRecord::read();
+    // The rows the other program could not store yet are part of what it left.
+    Alarm::instance()->takeWaitingRows(&record);
     Alarm::instance()->resume(record);
     megatec->resume(record);
     recordedUp = record.latest({Alarm::CommLost, Alarm::CommNormal}) == Alarm::CommNormal;
@@ -562,6 +564,8 @@ void DevComm::stop()
     d->resumeOnOpen = false;
     // The save timer goes on; it writes nothing while the link is offline.
     d->megatec->reset();
+    // Alarm rows that wait are stored by the program that takes the link.
+    Alarm::instance()->leaveWaitingRows();
 }
 
 #endif

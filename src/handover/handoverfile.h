@@ -28,6 +28,8 @@ public:
     enum Kind : quint16 {
         // The shutdown countdown (ServiceShutdown).
         Countdown = 1,
+        // Alarm rows the database did not take yet (AlarmRows).
+        UnstoredAlarms = 2,
     };
 
     enum class Found {

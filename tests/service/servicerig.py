@@ -264,11 +264,13 @@ class DesktopProgram:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.output = os.path.join(root.dir, "desktop.out")
         self.proc = None
+        # Runs before the program, e.g. nsenter into a mount namespace.
+        self.launcher = []
 
     def start(self):
         with open(self.output, "ab") as out:
-            self.proc = subprocess.Popen([self.path, "-srv"], cwd=self.root.dir, env=self.env, stdout=out,
-                                         stderr=subprocess.STDOUT)
+            self.proc = subprocess.Popen(self.launcher + [self.path, "-srv"], cwd=self.root.dir, env=self.env,
+                                         stdout=out, stderr=subprocess.STDOUT)
         return self.proc
 
     def holds(self, device):
