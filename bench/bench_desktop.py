@@ -3,7 +3,7 @@
 
     bench_desktop.py [--program build/bin/wendra] [--windows 5] [--window-seconds 10]
                      [--settle 5] [--starts 3] [--cpus 0,1] [--tab Mimic] [--screenshots DIR]
-                     [--neighbour-loop]
+                     [--neighbour-loop] [--pty-loop]
 
 Starts wendra on a private X server (Xvfb) with a data root and runtime folder
 of its own, its serial link on the simulated UPS (tests/fixtures/upssim.py,
@@ -45,6 +45,12 @@ done`: a busy neighbour that changes a device node's times as fast as it can
 must not cost the program more than a little (goal: at most 3 % of one core
 with the loop running). Needs root.
 
+--pty-loop measures the hidden state once more while another account opens
+and closes pseudo-terminals as fast as it can (the UPS's port is a
+pseudo-terminal here, beside the neighbour's in /dev/pts): the program watches
+its own port's entries alone, so the loop must cost it nothing (goal: within
+0.5 % of one core of the quiet hidden figure). Needs root.
+
 Needs python3-xlib (and openbox for a real minimise).
 """
 import argparse
@@ -75,6 +81,7 @@ APP_NAME = "Tolvane Pro 2"
 HIDDEN_GOAL_PERCENT = 0.2
 SHOWN_GOAL_PERCENT = 2.0
 NEIGHBOUR_GOAL_PERCENT = 3.0
+PTY_LOOP_GOAL_PERCENT = 0.5  # above the quiet hidden figure
 MAP_GOAL_SECONDS = 1.0
 BYTE_MS_2400_BAUD = 10 * 1000.0 / 2400  # start, 8 data and stop bit
 WINDOW_SIZE = (972, 660)
@@ -249,17 +256,33 @@ class LiveReadings(threading.Thread):
                 pass
 
 
-class NeighbourLoop:
-    """Another account's shell touching /dev/null as fast as it can."""
+# Another account's loops: a shell touching /dev/null, and a program opening
+# and closing pseudo-terminals (it tells how many a second when it is ended).
+TOUCH_LOOP = ["sh", "-c", "while :; do touch /dev/null; done"]
+PTY_LOOP = ["/usr/bin/python3", "-c", """import os, signal, sys, time
+count, began = 0, time.monotonic()
+def report(*_):
+    print(count / (time.monotonic() - began), flush=True)
+    sys.exit(0)
+signal.signal(signal.SIGTERM, report)
+while True:
+    master, slave = os.openpty()
+    os.close(slave)
+    os.close(master)
+    count += 1
+"""]
 
-    def __init__(self, cpus):
+
+class NeighbourLoop:
+    """Another account (nobody) running a loop as fast as it can."""
+
+    def __init__(self, cpus, command):
         # Beside the program's cores where it is pinned, so that only what the
         # program itself does for the loop's changes is counted.
         others = sorted(set(range(os.cpu_count())) - (cpus or set())) or None
         self.proc = subprocess.Popen(
-            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--init-groups", "--",
-             "sh", "-c", "while :; do touch /dev/null; done"],
-            start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--init-groups", "--"] + command,
+            start_new_session=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
             preexec_fn=(lambda: os.sched_setaffinity(0, set(others))) if others else None)
 
     @staticmethod
@@ -272,9 +295,24 @@ class NeighbourLoop:
         return 0
 
     def stop(self):
+        """Ends the loop; what it told of its pace (a number a second), if anything."""
+        told = None
         if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.terminate()
+            line = self.proc.stdout.readline()
+            try:
+                told = float(line) if line.strip() else None
+            except ValueError:
+                pass
+            try:
+                self.proc.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+            if self.proc.poll() is None:
+                os.killpg(self.proc.pid, signal.SIGKILL)
         self.proc.wait()
+        self.proc.stdout.close()
+        return told
 
 
 def median_and_range(values):
@@ -296,6 +334,8 @@ def main():
     parser.add_argument("--screenshots", help="folder for PNGs of the screen")
     parser.add_argument("--neighbour-loop", action="store_true",
                         help="shown and hidden once more with another account touching /dev/null in a loop")
+    parser.add_argument("--pty-loop", action="store_true",
+                        help="hidden once more with another account opening and closing ptys in a loop")
     args = parser.parse_args()
     results = [run(args, None if cores in (None, "all") else cores) for cores in (args.cpus or [None])]
     return 0 if all(results) else 1
@@ -356,10 +396,12 @@ def run(args, cores):
                 raise RuntimeError("the program ended while it was measured")
         return shares, statistics.median(rates)
 
-    def measure_beside_loop(proc, clock):
-        """measure() while another account's touch loop runs, and the processes
-        started a second meanwhile (the loop's touches, mostly)."""
-        loop = NeighbourLoop(cpus)
+    def measure_beside_loop(proc, clock, command=TOUCH_LOOP):
+        """measure() while another account's loop runs, and its pace: the
+        processes started a second meanwhile (the touch loop's touches,
+        mostly), or what the loop tells of itself."""
+        loop = NeighbourLoop(cpus, command)
+        told = None
         try:
             time.sleep(2.0)
             t0, p0 = time.monotonic(), NeighbourLoop.processes_started()
@@ -368,9 +410,9 @@ def run(args, cores):
             if loop.proc.poll() is not None:
                 raise RuntimeError("the neighbour's loop ended early (setpriv as nobody needs root)")
         finally:
-            loop.stop()
+            told = loop.stop()
         time.sleep(2.0)
-        return result, rate
+        return result, told if told is not None else rate
 
     def polls_since(moment):
         return sum(1 for when, kind, text in ups.entries() if kind == "cmd" and text == "Q1" and when >= moment)
@@ -431,6 +473,7 @@ def run(args, cores):
         hidden = measure(proc, clock)
         polled_hidden = polls_since(hidden_from)
         hidden_beside_loop = measure_beside_loop(proc, clock) if args.neighbour_loop else None
+        hidden_beside_ptys = measure_beside_loop(proc, clock, PTY_LOOP) if args.pty_loop else None
         if not bring_back(window):
             print("a later start did not bring the hidden window back")
             return False
@@ -482,6 +525,16 @@ def run(args, cores):
             print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.1f %%): %s; %.1f wakeups/s;"
                   " %.0f processes started a second by the neighbour's loop" % (
                       name, med, low, high, NEIGHBOUR_GOAL_PERCENT, "met" if met else "MISSED", rate, started))
+        if hidden_beside_ptys is not None:
+            (shares, rate), opened = hidden_beside_ptys
+            quiet = median_and_range(hidden[0])[0]
+            med, low, high = median_and_range(shares)
+            met = med <= quiet + PTY_LOOP_GOAL_PERCENT
+            ok = ok and met
+            print("  %-22s median %.3f %%, range %.3f-%.3f %% of one core (goal <= %.3f %%, the quiet figure + %.1f):"
+                  " %s; %.1f wakeups/s; %.0f ptys opened and closed a second by the neighbour's loop" % (
+                      "hidden, pty loop:", med, low, high, quiet + PTY_LOOP_GOAL_PERCENT, PTY_LOOP_GOAL_PERCENT,
+                      "met" if met else "MISSED", rate, opened))
         print("  status polls while hidden: %d in %.0f s (the link keeps reading)"
               % (polled_hidden, args.windows * args.window_seconds))
         if polled_hidden == 0:

@@ -69,8 +69,10 @@ int main(int argc, char *argv[])
         ports = QSerialPortInfo::availablePorts().size();
     const double enumerationMs = (Bench::cpuSeconds() - start) * 1000.0 / enumerations;
 
-    // One scan in which nothing changed.
+    // One scan in which nothing changed, with the list kept current (the
+    // settings page shows it; otherwise nothing is enumerated at all).
     SerialPortScan scan;
+    scan.setListWanted(true);
     for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
         scan.ports(QString());
     const int unchanged = 2000;
@@ -85,14 +87,15 @@ int main(int argc, char *argv[])
     std::printf("unchanged scan:      %.1f us CPU per call (every 250 ms: %.4f %% of a core)\n", unchangedUs,
                 unchangedUs * 4 / 1e4);
 
-    // DevComm's scan slot on a serial link with no port chosen, back to back
-    // once the port list has settled.
+    // DevComm's scan slot on a serial link with no port chosen, the settings
+    // page showing the list, back to back once the port list has settled.
     TestSupport::createDataFolders();
     Settings::instance()->init();
     Database::instance()->init();
     Settings::instance()->setSettings(Settings::UpsCommType, DevComm::COM);
     Settings::instance()->setSettings(Settings::UpsComPort, QString());
     DevComm *dev = DevComm::instance();
+    dev->setPortListShown(true);
     for (int i = 0; i <= SerialPortScan::SettleCalls; ++i)
         dev->onTimerCOMTimeout();
     start = Bench::cpuSeconds();

@@ -1,6 +1,5 @@
 import QtQuick 2.7
 import QtQuick.Controls 1.4
-import QtQuick.Dialogs 1.3
 import Wendra 1.0
 
 // Historical data page: a list on the left switches between the stored

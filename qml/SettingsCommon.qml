@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQml 2.12
+import QtQuick.Window 2.2
 import Wendra 1.0
 
 // Common parameters: the UPS link, the record interval, the interface
@@ -22,6 +23,16 @@ SettingsCommonForm {
     // Set while the page shows what Translator says, so that showing it does
     // not write it back (a half-updated page would store the old choice).
     property bool isShowingLanguage: false
+    // Someone can see the page: DevComm follows the serial ports present only
+    // then (otherwise it watches the chosen port alone).
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Minimized
+
+    Binding {
+        target: DevComm
+        property: "portListShown"
+        value: root.onScreen
+    }
 
     function selectedBaud() {
         var baud = parseInt(comboBoxBaud.currentText, 10)
@@ -171,7 +182,11 @@ SettingsCommonForm {
 
     msgDialog.onRejected: isRestore = false
 
-    btnOpenPath.onClicked: Settings.openPath()
+    btnOpenPath.onClicked: {
+        if (!Settings.openPath())
+            showMessage(GlobalDataDef.MsgDialogWarning, GlobalDataDef.MsgDialogButtonSure,
+                        qsTr("No program to open folders was found. The data folder is:") + "\n" + Settings.dataPath)
+    }
 
     Connections {
         target: DevComm

@@ -1,7 +1,7 @@
 import QtQuick 2.7
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.3
-import QtQuick.Dialogs 1.3
+import Wendra 1.0
 
 Rectangle {
     id: root

@@ -47,6 +47,15 @@ SettingsEMailForm {
 
     textTestProgress.text: testProgressText(testProgress)
 
+    // How the last test went says nothing of other mail settings, nor of
+    // the same ones read again: the line empties when they change, after an
+    // import or a restore and at a change of language. A test on its way
+    // keeps its line; it is sent with the settings in force and its end shows.
+    function clearTestResult() {
+        if (!isTestSending)
+            testProgress = ""
+    }
+
     function setAuthButtonEnable() {
         btnAuth.enabled = switchEMailEnable.checked && checkBoxAuth.checked
     }
@@ -176,11 +185,15 @@ SettingsEMailForm {
             root.isTestSending = false
             root.testProgress = "failed"
         }
+        function onMailSettingsChanged() { root.clearTestResult() }
     }
 
     Connections {
         target: Translator
-        function onLanguageChanged() { comboBoxEncrypt.currentIndex = ServiceEMail.encrypt }
+        function onLanguageChanged() {
+            comboBoxEncrypt.currentIndex = ServiceEMail.encrypt
+            root.clearTestResult()
+        }
     }
 
     Connections {
@@ -188,6 +201,7 @@ SettingsEMailForm {
         function onSettingsChanged() {
             ServiceEMail.onSettingsChanged()
             root.initUI()
+            root.clearTestResult()
         }
     }
 

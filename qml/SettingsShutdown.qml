@@ -1,6 +1,5 @@
 import QtQuick 2.7
 import QtQml 2.12
-import QtQuick.Dialogs 1.3
 import Wendra 1.0
 
 // Shutdown on mains failure: every control writes its ServiceShutdown

@@ -1550,6 +1550,10 @@
         <source> version:</source>
         <translation> version :</translation>
     </message>
+    <message>
+        <source>No program to open folders was found. The data folder is:</source>
+        <translation>Aucun programme pour ouvrir les dossiers n&apos;a été trouvé. Le dossier des données est :</translation>
+    </message>
 </context>
 <context>
     <name>SettingsCommonForm.ui</name>

@@ -1550,6 +1550,10 @@
         <source> version:</source>
         <translation> версия:</translation>
     </message>
+    <message>
+        <source>No program to open folders was found. The data folder is:</source>
+        <translation>Не найдена программа для открытия папок. Папка данных:</translation>
+    </message>
 </context>
 <context>
     <name>SettingsCommonForm.ui</name>

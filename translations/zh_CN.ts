@@ -1550,6 +1550,10 @@
         <source> version:</source>
         <translation> 版本：</translation>
     </message>
+    <message>
+        <source>No program to open folders was found. The data folder is:</source>
+        <translation>未找到打开文件夹的程序。数据文件夹为：</translation>
+    </message>
 </context>
 <context>
     <name>SettingsCommonForm.ui</name>

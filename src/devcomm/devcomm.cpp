@@ -13,6 +13,7 @@
 #include "log/writehealth.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,8 +152,22 @@ void DevCommPrivate::pollStep()
 
 void DevCommPrivate::deviceOpened()
 {
+    if (std::exchange(openFailures, 0) > MaxMissed)
+        qCInfo(lcDevComm) << "serial port" << serial->chosenPort() << "opened";
     if (std::exchange(resumeOnOpen, false))
         resumeRecord();
+}
+
+void DevCommPrivate::unopened()
+{
+    // Counted as silence counts the polls without an answer.
+    if (++openFailures != MaxMissed + 1)
+        return;
+    qCWarning(lcDevComm).noquote() << QStringLiteral("serial port \"%1\" has not opened in %2 attempts: %3")
+                                          .arg(serial->chosenPort())
+                                          .arg(openFailures)
+                                          .arg(serial->openFailure());
+    raiseUnopened();
 }
 
 void DevCommPrivate::lineStarted()
@@ -293,6 +308,26 @@ void DevCommPrivate::raiseCommLost(bool wasOnline)
     alarm->addAlarm(Alarm::CommLost);
 }
 
+void DevCommPrivate::raiseUnopened()
+{
+    recordedUp = false;
+    Alarm *alarm = Alarm::instance();
+    if (alarm->alarmCodes().contains(Alarm::CommLost))
+        return;
+    if (resumeOnOpen) {
+        const AlarmRecord record = AlarmRecord::read();
+        if (record.isRaised(Alarm::CommLost)) {
+            AlarmRecord lost;
+            lost.addRow(Alarm::CommLost, record.since(Alarm::CommLost));
+            alarm->resume(lost);
+            return;
+        }
+    }
+    if (policy.clearAlarmsOnLoss)
+        (alarm->*policy.clearAlarmsOnLoss)();
+    alarm->addAlarm(Alarm::CommLost);
+}
+
 void DevCommPrivate::linkBack()
 {
     startSaveTimer();
@@ -339,6 +374,7 @@ bool DevCommPrivate::openLink(int type, const QString &portName)
         serial->choosePort(SerialTransport::isNoPort(portName) ? QString() : portName);
         wakePortScan();
     }
+    openFailures = 0;
     // Values read while the other transport was polling must neither stay
     // online nor be saved as readings of the new one.
     if (type != commType && megatec->isOnline())
@@ -348,7 +384,8 @@ bool DevCommPrivate::openLink(int type, const QString &portName)
     clearMissed();
     const QString chosen = serial->chosenPort();
     if (type == DevComm::COM && !SerialTransport::isNoPort(chosen) && !serial->isOpen()) {
-        qCWarning(lcDevComm) << "cannot open serial port" << chosen << ":" << serial->port()->errorString();
+        qCWarning(lcDevComm).noquote() << QStringLiteral("cannot open serial port \"%1\": %2")
+                                              .arg(chosen, serial->openFailure());
         return false;
     }
     return true;
@@ -371,11 +408,17 @@ DevComm::DevComm(QObject *parent) : QObject(parent), d(new DevCommPrivate(this, 
     // that makes it offline.
     connect(d->megatec, &Megatec::dataChanged, this, [this] { d->freshReading = d->megatec->isOnline(); });
     connect(d->megatec, &Megatec::onlineChanged, this, &DevComm::onlineChanged);
-    connect(d->serial->port(), &QSerialPort::readyRead, this, &DevComm::onCOMReadyRead);
-    // Queued: the port may be closed in reaction, which must not happen inside
-    // the port's own notification.
-    connect(d->serial->port(), &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { d->serial->onError(error); }, Qt::QueuedConnection);
+    connect(d->serial->line(), &SerialLine::readyRead, this, &DevComm::onCOMReadyRead);
+    // Queued: the line may be closed in reaction, which must not happen
+    // inside its own notification.
+    connect(d->serial->line(), &SerialLine::failed, this, [this] { d->serial->onLineFailed(); },
+            Qt::QueuedConnection);
+    // The program that ends lets go of the line, so that a pseudo-terminal
+    // keeps no exclusive mode for it: on a quit of the event loop, and on the
+    // signals that end a program without a handler of its own.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { d->serial->close(); });
+    SerialLine::releaseAtTermination();
     connect(d->pollTimer, &QTimer::timeout, this, &DevComm::onTimerPollingTimeout);
     connect(d->saveTimer, &QTimer::timeout, this, &DevComm::onTimerSaveTimeout);
     if (d->portScanTimer)
@@ -544,6 +587,20 @@ void DevComm::setBaud(int baud)
     link->send({UpsCommand::Baud, baud});
 }
 
+bool DevComm::portListShown() const
+{
+    return d->portListShown;
+}
+
+void DevComm::setPortListShown(bool shown)
+{
+    if (shown == d->portListShown)
+        return;
+    d->portListShown = shown;
+    d->serial->setListWanted(shown);
+    d->wakePortScan();
+}
+
 void DevComm::onTimerCOMTimeout()
 {
     const bool changed = d->serial->scanPorts();
@@ -561,6 +618,7 @@ void DevComm::stop()
     d->usb->close();
     d->serial->close();
     d->clearMissed();
+    d->openFailures = 0;
     d->resumeOnOpen = false;
     // The save timer goes on; it writes nothing while the link is offline.
     d->megatec->reset();

@@ -32,6 +32,7 @@ class DevComm : public QObject
     Q_PROPERTY(QVariantMap devData READ devData NOTIFY devDataChanged)
     Q_PROPERTY(QStringList comPort READ comPort NOTIFY comPortChanged)
     Q_PROPERTY(QString usbVersion READ usbVersion NOTIFY usbVersionChanged)
+    Q_PROPERTY(bool portListShown READ portListShown WRITE setPortListShown)
 #endif
 public:
     enum CommunicationType {
@@ -102,6 +103,11 @@ public:
     QStringList comPort() const;
     QString usbVersion() const;
     void setSaveCycle(unsigned int sec);
+    // The settings page shows the port list: the system's serial ports are
+    // enumerated and followed only while it does (or while the chosen port
+    // is missing); otherwise only the chosen port's own entries are watched.
+    bool portListShown() const;
+    void setPortListShown(bool shown);
 
     // Switches the link to `type`; for COM, devName is the port (empty or the
     // "None" text: no port). False when a port was named and did not open.

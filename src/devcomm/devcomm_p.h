@@ -86,6 +86,8 @@ public:
     // What the transports tell (TransportEvents). The first device opened
     // after start() takes the link.
     void deviceOpened() override;
+    // As many in a row as silence needs polls lose the link.
+    void unopened() override;
     void lineStarted() override;
     // One too many in a row while online loses the link.
     void unanswered(Poll poll) override;
@@ -107,6 +109,12 @@ public:
     // Where the policy says so, the current alarm list gives way to
     // "Communication lost", unless the link was offline already and says so.
     void raiseCommLost(bool wasOnline);
+    // The chosen serial port has stayed shut for as long as silence takes to
+    // lose the link: "Communication lost" in both programs, once, also where
+    // the link has not been up since the start. Before the program has taken
+    // the link, a loss the alarm record holds already is listed again
+    // without a row or a mail.
+    void raiseUnopened();
     // The first answer after the link was offline.
     void linkBack();
     // One more of the polls that `count` counts went out: true when that
@@ -154,6 +162,8 @@ public:
     int commType = 0;
     // Polls in a row without an answer while online.
     int missedCount = 0;
+    // Poll steps in a row on which the chosen serial port did not open.
+    int openFailures = 0;
     // Status queries (Q1) written since the last status reply that was
     // taken, while online: a UPS whose status replies are refused is lost
     // after as many of them as silence needs polls, while its other replies
@@ -179,4 +189,7 @@ public:
     bool baudWarned = false;
     // stop() ran: user commands queued since then are dropped at start().
     bool stopped = false;
+    // The settings page shows the port list: the system's ports are kept
+    // current (desktop program).
+    bool portListShown = false;
 };

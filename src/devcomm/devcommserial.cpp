@@ -10,19 +10,13 @@
 #include "log/logcategories.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
 
 SerialTransport::SerialTransport(Megatec &driver, TransportEvents &events)
-    : m_driver(driver), m_events(events), m_port(new QSerialPort)
+    : m_driver(driver), m_events(events), m_line(std::make_unique<SerialLine>())
 {
 }
 
-SerialTransport::~SerialTransport()
-{
-    delete m_port;
-}
+SerialTransport::~SerialTransport() = default;
 
 QString SerialTransport::noPortText()
 {
@@ -36,11 +30,9 @@ bool SerialTransport::isNoPort(const QString &name)
 
 void SerialTransport::setLine(int baud)
 {
-    m_port->setBaudRate(baud, QSerialPort::AllDirections);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setDataBits(QSerialPort::Data8);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    m_port->setStopBits(QSerialPort::OneStop);
+    m_baud = baud;
+    if (m_line->isOpen() && !m_line->setBaudRate(baud))
+        qCWarning(lcDevComm) << "serial port" << m_openName << ":" << m_line->errorString();
 }
 
 void SerialTransport::choosePort(const QString &name)
@@ -52,30 +44,45 @@ void SerialTransport::choosePort(const QString &name)
 
 bool SerialTransport::isOpen() const
 {
-    return m_port->isOpen();
+    return m_line->isOpen();
 }
 
 bool SerialTransport::open()
 {
-    if (m_port->isOpen())
+    if (m_line->isOpen())
         return true;
     if (isNoPort(m_chosen))
         return false;
     m_openName = m_chosen;
-    m_port->setPortName(m_chosen);
-    return m_port->open(QIODevice::ReadWrite);
+    return m_line->open(m_chosen, m_baud);
+}
+
+QString SerialTransport::openFailure() const
+{
+    if (m_line->isOpen() || isNoPort(m_chosen))
+        return QString();
+    return m_line->failureWithHolders();
 }
 
 void SerialTransport::close()
 {
-    m_port->close();
+    m_line->close();
 }
 
 void SerialTransport::poll()
 {
-    if (!m_port->isOpen()) {
-        if (!open())
+    if (m_line->isOpen() && m_line->failure() == SerialLine::Failure::Broken) {
+        // Failed since the last poll step (the device went away), and not
+        // yet dealt with: a lost link, not a refused command.
+        onLineFailed();
+        return;
+    }
+    if (!m_line->isOpen()) {
+        if (!open()) {
+            if (!isNoPort(m_chosen))
+                m_events.unopened();
             return; // tried again on the next poll step
+        }
         m_driver.lineOpened();
         m_events.deviceOpened();
         // One command at a time from the very first: the next goes out once
@@ -90,50 +97,23 @@ void SerialTransport::poll()
 
 void SerialTransport::writeNext()
 {
-    const QByteArray command = m_driver.nextCommand();
-    if (!writeCommand(command)) {
+    // A command of a few bytes goes to the device at once, which takes it
+    // whole on a working line; what it cannot take now follows as it can.
+    if (!m_line->write(m_driver.nextCommand())) {
         if (m_failures.fail())
-            qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_port->errorString();
+            qCWarning(lcDevComm) << "writing to serial port" << m_openName << "failed:" << m_line->errorString();
         m_events.writeFailed();
-        m_port->close();
+        m_line->close();
         return;
     }
     m_events.unanswered(m_driver.currentCommand() == Megatec::CmdQueryBase ? TransportEvents::Poll::StatusQuery
                                                                             : TransportEvents::Poll::Command);
 }
 
-bool SerialTransport::writeCommand(const QByteArray &command)
-{
-    // A command of a few bytes goes straight to the device, which takes it
-    // whole on a working line: through the port object, each command would
-    // switch its write notification on and off again, two more turns of the
-    // event loop. Bytes the device did not take, and a failed write (which
-    // the port object then reports as it does), go through the port object,
-    // after anything it still holds.
-    qint64 written = 0;
-    if (m_port->bytesToWrite() == 0) {
-        ssize_t n;
-        do {
-            n = ::write(m_port->handle(), command.constData(), size_t(command.size()));
-        } while (n < 0 && errno == EINTR);
-        written = qMax<qint64>(n, 0);
-    }
-    if (written == command.size())
-        return true;
-    if (m_port->write(command.constData() + written, command.size() - written) < 0)
-        return false;
-    // Out now rather than from a later turn of the event loop; what cannot
-    // be written now still goes out once the port can take it.
-    m_port->flush();
-    return true;
-}
-
 void SerialTransport::read()
 {
     const bool wasOnline = m_driver.isOnline();
-    // What the port has taken in, at its size: readAll would reserve a
-    // 16 KiB buffer for each reply of a few dozen bytes.
-    if (!m_driver.recvData(m_port->read(m_port->bytesAvailable())))
+    if (!m_driver.recvData(m_line->readAll()))
         return;
     m_events.answered(m_driver.currentCommand() == Megatec::CmdQueryBase, !wasOnline && m_driver.isOnline());
 }
@@ -151,29 +131,27 @@ void SerialTransport::send(const UpsCommand &command)
         m_driver.setBuzzer();
         break;
     case UpsCommand::Baud:
-        // An open port switches at once.
-        m_port->setBaudRate(command.value, QSerialPort::AllDirections);
+        setLine(command.value);
         break;
     }
 }
 
-void SerialTransport::onError(QSerialPort::SerialPortError error)
+void SerialTransport::onLineFailed()
 {
     // Reading or writing failed, or the device went away (adapter unplugged,
-    // pty closed): the port would report the same again and again.
-    const bool failed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-                        || error == QSerialPort::WriteError;
-    if (!failed || !m_port->isOpen())
+    // pty closed). Told after the fact: the line may have been closed, or
+    // closed and opened again, since.
+    if (!m_line->isOpen() || m_line->failure() != SerialLine::Failure::Broken)
         return;
     if (m_failures.fail())
-        qCWarning(lcDevComm) << "serial port" << m_openName << "failed:" << m_port->errorString()
+        qCWarning(lcDevComm) << "serial port" << m_openName << "failed:" << m_line->errorString()
                              << "- closed; it is opened again on each poll step";
     portFailed();
 }
 
 void SerialTransport::portFailed()
 {
-    m_port->close();
+    m_line->close();
     m_events.deviceLost();
 }
 
@@ -192,20 +170,28 @@ QStringList SerialTransport::portList() const
     return list;
 }
 
-bool SerialTransport::scanPorts()
+SerialPortScan &SerialTransport::scan()
 {
     if (!m_scan)
         m_scan = std::make_unique<SerialPortScan>();
-    const QStringList ports = m_scan->ports(isNoPort(m_chosen) ? QString() : m_chosen);
-    if (ports == m_present)
-        return false;
-    bool present = false;
-    for (const QString &name : ports)
-        present = present || SerialPortScan::samePort(name, m_openName);
+    return *m_scan;
+}
+
+void SerialTransport::setListWanted(bool wanted)
+{
+    scan().setListWanted(wanted);
+}
+
+bool SerialTransport::scanPorts()
+{
+    const QStringList ports = scan().ports(isNoPort(m_chosen) ? QString() : m_chosen);
+    const bool changed = ports != m_present;
     m_present = ports;
-    if (m_port->isOpen() && !present) {
+    // The open port's device itself tells whether it is there: the system's
+    // list is not kept current while no one looks at it.
+    if (m_line->isOpen() && !SerialPortScan::isCharDevice(m_openName)) {
         qCWarning(lcDevComm) << "serial port" << m_openName << "has vanished";
         portFailed();
     }
-    return true;
+    return changed;
 }

@@ -2,8 +2,8 @@
 
 #include "devcomm/devcommtransport_p.h"
 #include "devcomm/serialportscan.h"
+#include "platform/serialline.h"
 
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 
 class Megatec;
 
-// The serial side of the link: the port with its line settings, one Megatec
+// The serial side of the link: the line with its settings, one Megatec
 // command written per poll, the replies handed to the driver, the commands
 // written and the replies taken told to the link, and the list of serial
 // ports offered on the settings page.
@@ -23,13 +23,15 @@ public:
 
     // Opens the chosen port; nothing when no port is chosen.
     bool open() override;
+    // Lets go of the line (its exclusive use ends).
     void close() override;
     bool isOpen() const override;
     void poll() override;
     void send(const UpsCommand &command) override;
 
-    QSerialPort *port() const { return m_port; }
-    // 8 data bits, no parity, 1 stop bit, no flow control, `baud` both ways.
+    SerialLine *line() const { return m_line.get(); }
+    // The rate of the line (8N1 and no flow control always); an open line
+    // switches at once.
     void setLine(int baud);
 
     // The chosen port name; empty or the translated "None": no port.
@@ -38,15 +40,23 @@ public:
     // Empty, or starting with the translated "None": no port chosen.
     static bool isNoPort(const QString &name);
     static QString noPortText();
+    // Why the chosen port did not open at the last attempt, naming those
+    // that hold it where that can be told; empty when it opened or none is
+    // chosen.
+    QString openFailure() const;
 
-    // The port's readyRead and errorOccurred.
+    // The line's readyRead and failed.
     void read();
-    void onError(QSerialPort::SerialPortError error);
+    void onLineFailed();
 
-    // The port list (desktop program): the ports present are watched from
-    // the first scan on; scanPorts is true when the list changed.
+    // The port list (desktop program): scanPorts is true when the list
+    // changed. The system's ports are enumerated only while the list is
+    // wanted (the settings page shows it) or the chosen port is missing;
+    // the chosen port is watched from the first scan on, and an open port
+    // whose device has gone is closed as a lost link.
     bool scanPorts();
     QStringList portList() const;
+    void setListWanted(bool wanted);
     // The scan's change notifier (-1: none yet, or no watch), and whether the
     // list of the last scan holds until it is readable or another port is
     // chosen (SerialPortScan::canRest).
@@ -54,19 +64,19 @@ public:
     bool scanCanRest() const { return m_scan && m_scan->canRest(); }
 
 private:
+    SerialPortScan &scan();
     // Writes the driver's next command and tells the link.
     void writeNext();
-    // Writes one command; false when the port object refused it.
-    bool writeCommand(const QByteArray &command);
-    // The open port failed or vanished: it is closed as a lost link, and the
-    // poll steps open it again once it is back.
+    // The open line failed or its device vanished: it is closed as a lost
+    // link, and the poll steps open it again once it is back.
     void portFailed();
 
     Megatec &m_driver;
     TransportEvents &m_events;
-    QSerialPort *m_port;
+    std::unique_ptr<SerialLine> m_line;
+    int m_baud = 2400;
     QString m_chosen;
-    // The name given to the port object at the last attempt to open it.
+    // The name of the port at the last attempt to open it.
     QString m_openName;
     // The ports present at the last scan, and the scan (made on first use).
     QStringList m_present;

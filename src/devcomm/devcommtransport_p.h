@@ -61,6 +61,9 @@ public:
 
     // A device was opened, before anything went to it or came from it.
     virtual void deviceOpened() = 0;
+    // The chosen serial port did not open at a poll step (the transport
+    // knows why).
+    virtual void unopened() = 0;
     // The serial port just opened and its first command goes out now: the
     // save cycle starts, and the count of unanswered commands starts with it.
     virtual void lineStarted() = 0;

@@ -2,7 +2,9 @@
 
 #include "log/logcategories.h"
 #include "platform/filewatch.h"
+#include "platform/serialline.h"
 
+#include <QDir>
 #include <QSerialPortInfo>
 
 #include <cerrno>
@@ -66,9 +68,7 @@ void addStat(Hash &hash, const char *path)
 
 QByteArray devicePath(const QString &name)
 {
-    if (name.startsWith(QLatin1Char('/')))
-        return name.toLocal8Bit();
-    return QByteArrayLiteral("/dev/") + name.toLocal8Bit();
+    return QFile::encodeName(SerialLine::devicePath(name));
 }
 
 QString shortName(const QString &name)
@@ -91,12 +91,39 @@ SerialPortScan::Enumerator &defaultEnumerator()
     return enumerator;
 }
 
-// Only what adds, removes or renames an entry of a watched folder, or the
+// Only what adds, removes or renames an entry of a device folder, or the
 // folder itself: nothing else changes which ports there are. Times, modes and
 // contents of the entries change all the time (any user may touch /dev/null in
 // a loop) and must not wake the scan.
-constexpr uint32_t WatchedEvents =
+constexpr uint32_t DeviceFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A folder on the way to the chosen port: only its own removal or renaming,
+// and where the entry in it is missing, entries made or moved in (of which
+// only the one of that name counts).
+constexpr uint32_t HopFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t MissingEntryEvents = HopFolderEvents | IN_CREATE | IN_MOVED_TO;
+// A link on the way, or the device node: its removal or renaming (a link
+// replaced by another is removed). Its times and mode do not count.
+constexpr uint32_t HopEntryEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+
+// As many links as the kernel follows in one path.
+constexpr int MaxLinks = 40;
+
+QByteArray cleanPath(const QByteArray &path)
+{
+    return QFile::encodeName(QDir::cleanPath(QFile::decodeName(path)));
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArrayLiteral("/");
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 } // namespace
 
@@ -110,25 +137,22 @@ SerialPortScan::SerialPortScan(const QStringList &deviceFolders) : m_enumerator(
     for (const QString &folder : deviceFolders)
         m_folders.append(folder.toLocal8Bit());
 
-    // Watch the folders that exist; the first one must, or stat comparison
-    // stands in for the watch.
+    // The watch works when the first device folder can be watched; otherwise
+    // stat comparison stands in for it.
     m_watch = std::make_unique<FileWatch>();
     if (!m_watch->isValid()) {
         qCWarning(lcDevComm) << "no inotify (" << strerror(errno) << "): comparing device folders instead";
         m_watch.reset();
         return;
     }
-    for (int i = 0; i < m_folders.size(); ++i) {
-        const int watch = m_watch->add(m_folders.at(i), WatchedEvents);
-        if (watch >= 0)
-            m_folderWatches.append(watch);
-        if (watch < 0 && i == 0) {
-            qCWarning(lcDevComm) << "cannot watch" << m_folders.at(i) << "(" << strerror(errno)
-                                 << "): comparing device folders instead";
-            m_watch.reset();
-            return;
-        }
+    const int probe = m_folders.isEmpty() ? -1 : m_watch->add(m_folders.first(), DeviceFolderEvents);
+    if (probe < 0) {
+        qCWarning(lcDevComm) << "cannot watch" << m_folders.value(0) << "(" << strerror(errno)
+                             << "): comparing device folders instead";
+        m_watch.reset();
+        return;
     }
+    m_watch->remove(probe);
 }
 
 SerialPortScan::~SerialPortScan() = default;
@@ -144,9 +168,19 @@ void SerialPortScan::setDefaultEnumerator(const Enumerator &enumerator)
     defaultEnumerator() = enumerator ? enumerator : Enumerator(systemPorts);
 }
 
+void SerialPortScan::setListWanted(bool wanted)
+{
+    m_listWanted = wanted;
+}
+
 void SerialPortScan::invalidate()
 {
-    m_valid = false;
+    m_listCurrent = false;
+}
+
+bool SerialPortScan::canRest() const
+{
+    return m_watch && m_armedComplete && (!m_armedList || (m_listCurrent && m_settle == 0));
 }
 
 bool SerialPortScan::samePort(const QString &a, const QString &b)
@@ -162,56 +196,105 @@ bool SerialPortScan::isCharDevice(const QString &name)
     return stat(devicePath(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-bool SerialPortScan::watchChosen(const QString &chosen)
+SerialPortScan::Seen SerialPortScan::takeChanges()
 {
-    // The folders that hold the chosen path and each link on the way to its
-    // node (the kernel follows at most 40 links in one path).
-    QList<QByteArray> folders;
-    bool complete = chosen.isEmpty();
-    QByteArray path = chosen.isEmpty() ? QByteArray() : devicePath(chosen);
-    for (int hop = 0; !complete && hop < 40; ++hop) {
-        const int slash = path.lastIndexOf('/');
-        const QByteArray folder = slash > 0 ? path.left(slash) : QByteArrayLiteral("/");
-        folders.append(folder);
-        char target[PATH_MAX];
-        const ssize_t size = readlink(path.constData(), target, sizeof target - 1);
-        if (size < 0) {
-            complete = true; // the node itself, or nothing yet: its folder tells when that changes
-            break;
+    Seen seen = Seen::Nothing;
+    m_watch->takeChanges([this, &seen](int watch, unsigned int events, const QByteArray &name) {
+        if (watch < 0 || (events & IN_Q_OVERFLOW)) {
+            if (seen == Seen::Nothing)
+                seen = Seen::Lost;
+            return;
         }
-        const QByteArray next(target, int(size));
-        path = next.startsWith('/') ? next : folder + '/' + next;
-    }
-    if (folders == m_chosenFolders && m_chosenWatches.size() == folders.size())
-        return complete;
-
-    // The new watches first; a folder watched already (for the device folders
-    // or the previous port) keeps its descriptor. Removing a watch queues one
-    // more event, after which the folders are the same and nothing changes.
-    QList<int> watches;
-    for (const QByteArray &folder : qAsConst(folders)) {
-        const int watch = m_watch->add(folder, WatchedEvents);
-        if (watch < 0)
-            break;
-        watches.append(watch);
-    }
-    for (int watch : qAsConst(m_chosenWatches)) {
-        if (!m_folderWatches.contains(watch) && !watches.contains(watch))
-            m_watch->remove(watch);
-    }
-    m_chosenFolders = folders;
-    m_chosenWatches = watches;
-    return complete && watches.size() == folders.size();
+        const auto roles = m_roles.constFind(watch);
+        if (roles == m_roles.cend())
+            return; // a watch dropped since (its removal is told too)
+        for (const Role &role : *roles) {
+            // A watch the kernel ended (its file gone) must be made anew.
+            const bool ended = events & IN_IGNORED;
+            if (ended || role.kind != Role::HopFolder || name.isEmpty() || name == role.name)
+                seen = Seen::Change;
+        }
+    });
+    return seen;
 }
 
-quint64 SerialPortScan::fingerprint(const QString &chosen)
+bool SerialPortScan::watch(const QByteArray &path, unsigned int events, const Role &role)
+{
+    // IN_MASK_ADD: one file reached by two paths (a device folder that also
+    // holds the chosen port) is one watch with the events of both.
+    const int watch = m_watch->add(path, events | IN_MASK_ADD);
+    if (watch < 0)
+        return false;
+    m_roles[watch].append(role);
+    return true;
+}
+
+bool SerialPortScan::armChosen(const QString &chosen)
+{
+    QByteArray path = cleanPath(devicePath(chosen));
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        QByteArray folder = folderOf(path);
+        struct stat entry;
+        if (lstat(path.constData(), &entry) != 0) {
+            // Missing: the entry of that name in its folder, or where the
+            // folder is missing too, the first missing folder on the way.
+            QByteArray name = nameOf(path);
+            while (!watch(folder, MissingEntryEvents, {Role::HopFolder, name})) {
+                if (errno != ENOENT || folder == "/")
+                    return false;
+                name = nameOf(folder);
+                folder = folderOf(folder);
+            }
+            return true;
+        }
+        if (!watch(folder, HopFolderEvents, {Role::HopFolder, QByteArray()})
+            || !watch(path, HopEntryEvents, {Role::HopEntry, QByteArray()}))
+            return false;
+        if (!S_ISLNK(entry.st_mode))
+            return true;
+        char target[PATH_MAX];
+        const ssize_t size = readlink(path.constData(), target, sizeof target - 1);
+        if (size <= 0)
+            return false;
+        const QByteArray next(target, int(size));
+        path = cleanPath(next.startsWith('/') ? next : folder + '/' + next);
+    }
+    return false; // more links than the kernel follows
+}
+
+void SerialPortScan::arm(const QString &chosen, bool deviceFolders)
+{
+    // Everything anew: a file watched before may have been replaced by
+    // another of the same name. The removals are told as changes of watches
+    // that no longer count.
+    for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it)
+        m_watch->remove(it.key());
+    m_roles.clear();
+    bool complete = true;
+    if (deviceFolders) {
+        for (int i = 0; i < m_folders.size(); ++i) {
+            // A device folder that does not exist (no USB serial adapter has
+            // been plugged in) is seen made in the one above it.
+            if (!watch(m_folders.at(i), DeviceFolderEvents, {Role::DeviceFolder, QByteArray()}) && i == 0)
+                complete = false;
+        }
+    }
+    if (!chosen.isEmpty())
+        complete = armChosen(chosen) && complete;
+    m_armedComplete = complete;
+    m_armedList = deviceFolders;
+    m_armedChosen = chosen;
+}
+
+quint64 SerialPortScan::fingerprint(const QString &chosen, bool deviceFolders)
 {
     Hash hash;
-    if (m_watch) {
-        if (m_watch->takeChanges())
-            ++m_generation;
+    if (m_watch)
         hash.addValue(m_generation);
-    } else {
+    // Also with the watch: where changes were lost (another user can fill
+    // the kernel's queue with entries in a folder that holds the chosen
+    // port), these tell whether a device folder changed meanwhile.
+    if (deviceFolders) {
         addDirectoryNames(hash, "/sys/class/tty");
         for (const QByteArray &folder : qAsConst(m_folders))
             addStat(hash, folder.constData());
@@ -231,25 +314,9 @@ quint64 SerialPortScan::fingerprint(const QString &chosen)
     return hash.value();
 }
 
-QStringList SerialPortScan::ports(const QString &chosen)
+QStringList SerialPortScan::withChosen(const QString &chosen) const
 {
-    const quint64 print = fingerprint(chosen);
-    if (!m_valid || print != m_fingerprint) {
-        m_fingerprint = print;
-        m_valid = true;
-        m_settle = SettleCalls;
-        // Links may point elsewhere now; the events of the new watches come
-        // with the next call.
-        if (m_watch)
-            m_chosenWatched = watchChosen(chosen);
-    } else if (m_settle > 0) {
-        --m_settle;
-    } else {
-        return m_ports;
-    }
-
-    ++m_enumerations;
-    QStringList names = m_enumerator();
+    QStringList names = m_systemPorts;
     if (isCharDevice(chosen)) {
         bool listed = false;
         for (const QString &name : qAsConst(names))
@@ -257,6 +324,51 @@ QStringList SerialPortScan::ports(const QString &chosen)
         if (!listed)
             names.append(chosen);
     }
-    m_ports = names;
-    return m_ports;
+    return names;
+}
+
+QStringList SerialPortScan::ports(const QString &chosen)
+{
+    const bool deviceFolders = m_listWanted || (!chosen.isEmpty() && !isCharDevice(chosen));
+    if (m_watch) {
+        // Watched before the fingerprint is taken: a change after it is told.
+        // A change that came while the watches were made anew may concern a
+        // file watched before it was replaced: they are made again. Lost
+        // changes are made good by the watches made anew and by the
+        // fingerprint's look at the device folders.
+        Seen seen = takeChanges();
+        bool rearm = seen != Seen::Nothing || !m_armedComplete || chosen != m_armedChosen
+                     || deviceFolders != m_armedList;
+        for (int round = 0; round < 3 && rearm; ++round) {
+            if (seen == Seen::Change)
+                ++m_generation;
+            arm(chosen, deviceFolders);
+            seen = takeChanges();
+            rearm = seen != Seen::Nothing;
+        }
+        if (seen != Seen::Nothing) {
+            if (seen == Seen::Change)
+                ++m_generation;
+            m_armedComplete = false; // the next call arms again
+        }
+    }
+    const quint64 print = fingerprint(chosen, deviceFolders);
+    if (!deviceFolders) {
+        // Nobody needs the system's list: it is not kept current.
+        m_listCurrent = false;
+        m_settle = 0;
+        return withChosen(chosen);
+    }
+    if (!m_listCurrent || print != m_fingerprint) {
+        m_fingerprint = print;
+        m_settle = SettleCalls;
+    } else if (m_settle > 0) {
+        --m_settle;
+    } else {
+        return withChosen(chosen);
+    }
+    ++m_enumerations;
+    m_systemPorts = m_enumerator();
+    m_listCurrent = true;
+    return withChosen(chosen);
 }

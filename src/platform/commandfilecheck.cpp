@@ -75,38 +75,13 @@ QByteArray mountType(dev_t device)
     return QByteArray();
 }
 
-QString ownerText(uid_t owner)
-{
-    return QStringLiteral("user %1, neither root nor this service's user").arg(owner);
-}
-
-// Why the walk to the file stopped.
-QString walkProblem(const PathTrust::Walk &walk)
-{
-    switch (walk.problem()) {
-    case PathTrust::Walk::Problem::FolderUnopened:
-        return QStringLiteral("the folder \"%1\" cannot be opened: %2").arg(walk.path(), qt_error_string(walk.error()));
-    case PathTrust::Walk::Problem::FolderOwner:
-        return QStringLiteral("the folder \"%1\" belongs to %2").arg(walk.path(), ownerText(walk.owner()));
-    case PathTrust::Walk::Problem::FolderWritable:
-        return QStringLiteral("the folder \"%1\" may be changed by its group or other users").arg(walk.path());
-    case PathTrust::Walk::Problem::SharedEntry:
-        return QStringLiteral("\"%1\" in the folder \"%2\", which others may write, belongs to %3")
-            .arg(walk.path(), walk.sharedFolder(), ownerText(walk.owner()));
-    case PathTrust::Walk::Problem::Failed:
-    case PathTrust::Walk::Problem::None:
-        break;
-    }
-    return qt_error_string(walk.error());
-}
-
 // Why the file may not be run, or an empty text.
 QString fileProblem(const PathTrust::Walk &walk, const struct stat &status)
 {
     if (!S_ISREG(status.st_mode))
         return QStringLiteral("it is not a regular file");
     if (!walk.isTrusted(status.st_uid))
-        return QStringLiteral("it belongs to ") + ownerText(status.st_uid);
+        return QStringLiteral("it belongs to ") + PathTrust::Walk::ownerText(status.st_uid);
     if (status.st_mode & (S_IWGRP | S_IWOTH))
         return QStringLiteral("its group or other users may change it");
     return QString();
@@ -125,7 +100,7 @@ int openTrusted(const QString &file, QString *reason)
     }
     PathTrust::Walk walk({::geteuid()});
     if (!walk.walkTo(QFileInfo(file).absoluteFilePath())) {
-        *reason = walkProblem(walk);
+        *reason = walk.problemText();
         return -1;
     }
     if (walk.name().isEmpty()) {

@@ -28,7 +28,7 @@ void FileWatch::remove(int watch)
         inotify_rm_watch(m_fd, watch);
 }
 
-bool FileWatch::takeChanges()
+bool FileWatch::takeChanges(const Change &take)
 {
     if (m_fd < 0)
         return false;
@@ -38,6 +38,12 @@ bool FileWatch::takeChanges()
         const ssize_t n = read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             any = true;
+            for (ssize_t at = 0; take && at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                // The name is padded with zeros to its length.
+                take(event->wd, event->mask, event->len ? QByteArray(event->name) : QByteArray());
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)

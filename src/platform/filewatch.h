@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // A set of inotify watches behind one descriptor that is readable while
 // changes wait to be taken. Without inotify (or past the system's limit of
 // watches) add() fails, and the owner compares what it watches by itself.
@@ -22,8 +24,15 @@ public:
     int add(const QByteArray &path, unsigned int events);
     void remove(int watch);
 
-    // Takes every change that waits; true when there was one.
-    bool takeChanges();
+    // One change: the watch number (-1 when the kernel's queue overflowed
+    // and changes were lost), its IN_* bits, and the entry's name when a
+    // watched folder reports one of its entries (empty for the watched file
+    // or folder itself).
+    using Change = std::function<void(int watch, unsigned int events, const QByteArray &name)>;
+
+    // Takes every change that waits, handing each to `take` if given; true
+    // when there was one.
+    bool takeChanges(const Change &take = Change());
 
 private:
     FileWatch(const FileWatch &) = delete;

@@ -116,6 +116,30 @@ bool Walk::enter(int parent, const QByteArray &name, const QString &path)
     return true;
 }
 
+QString Walk::ownerText(uid_t owner)
+{
+    return QStringLiteral("user %1, neither root nor this service's user").arg(owner);
+}
+
+QString Walk::problemText() const
+{
+    switch (m_problem) {
+    case Problem::FolderUnopened:
+        return QStringLiteral("the folder \"%1\" cannot be opened: %2").arg(m_path, qt_error_string(m_error));
+    case Problem::FolderOwner:
+        return QStringLiteral("the folder \"%1\" belongs to %2").arg(m_path, ownerText(m_owner));
+    case Problem::FolderWritable:
+        return QStringLiteral("the folder \"%1\" may be changed by its group or other users").arg(m_path);
+    case Problem::SharedEntry:
+        return QStringLiteral("\"%1\" in the folder \"%2\", which others may write, belongs to %3")
+            .arg(m_path, m_sharedFolder, ownerText(m_owner));
+    case Problem::Failed:
+    case Problem::None:
+        break;
+    }
+    return qt_error_string(m_error);
+}
+
 bool Walk::walkTo(const QString &path)
 {
     m_name.clear();

@@ -83,6 +83,11 @@ public:
     QString sharedFolder() const { return m_sharedFolder; }
     uid_t owner() const { return m_owner; }
     int error() const { return m_error; }
+    // Why the walk stopped, in words that name the folder or entry at fault.
+    QString problemText() const;
+
+    // "user N, neither root nor this service's user".
+    static QString ownerText(uid_t owner);
 
 private:
     struct Folder

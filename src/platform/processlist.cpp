@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,9 @@ bool runsUnder(int dirFd, const char *id, const QVector<uint> &accounts)
     return accounts.contains(uint(real)) && accounts.contains(uint(effective));
 }
 
-// Whether the executable of the process in <dirFd>/<id> is the file `file`.
-bool runsFile(int dirFd, const char *id, const struct stat &file)
+// Whether the executable of the process in <dirFd>/<id> is the file `file`
+// (at `filePath`), or a file removed from that path while the process ran it.
+bool runsFile(int dirFd, const char *id, const struct stat &file, const QByteArray &filePath)
 {
     char path[48];
     const int pathLength = std::snprintf(path, sizeof path, "%s/exe", id);
@@ -82,7 +84,19 @@ bool runsFile(int dirFd, const char *id, const struct stat &file)
     // The link of /proc/<id>/exe leads to the file the process runs, also
     // when that file was renamed or is reached through another path.
     struct stat exe;
-    return ::fstatat(dirFd, path, &exe, 0) == 0 && exe.st_dev == file.st_dev && exe.st_ino == file.st_ino;
+    if (::fstatat(dirFd, path, &exe, 0) != 0 || exe.st_dev != file.st_dev)
+        return false;
+    if (exe.st_ino == file.st_ino)
+        return true;
+    // A file with no name left reads as the path it was last reached by,
+    // followed by " (deleted)": at the program's path, the program's own file
+    // before an update replaced it. (The process's accounts passed before:
+    // only this account's and root's processes get here.)
+    if (exe.st_nlink != 0)
+        return false;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(dirFd, path, target, sizeof target);
+    return length > 0 && QByteArray::fromRawData(target, int(length)) == filePath + " (deleted)";
 }
 
 // The process id that a /proc entry names, or 0.
@@ -121,7 +135,8 @@ ProcessList::Answer ProcProcessList::isRunning(const Program &program, QVector<i
 
     // Without the program's file nothing running can be the program.
     struct stat file;
-    const bool fileKnown = ::stat(QFile::encodeName(program.file).constData(), &file) == 0;
+    const QByteArray filePath = QFile::encodeName(program.file);
+    const bool fileKnown = ::stat(filePath.constData(), &file) == 0;
 
     const QByteArray wanted = program.name.toLower().toUtf8();
     const quint64 look = ++m_look;
@@ -150,7 +165,7 @@ ProcessList::Answer ProcProcessList::isRunning(const Program &program, QVector<i
         // Only this look's answer counts, so nothing of it is kept: a
         // process may exec another file, or change its ids, at any time.
         if (fileKnown && runsUnder(::dirfd(dir), entry->d_name, program.accounts)
-            && runsFile(::dirfd(dir), entry->d_name, file))
+            && runsFile(::dirfd(dir), entry->d_name, file, filePath))
             found = true;
         else if (impostors)
             impostors->append(id);

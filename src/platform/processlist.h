@@ -14,9 +14,11 @@ public:
     // A program as it is recognised: processes named `name` (compared without
     // regard to letter case) count only when their executable is the file
     // `file` itself (the same device and inode, whatever the path it was
-    // started by) and both their real and effective user ids are among
-    // `accounts`. Anything else of that name (another file, another account)
-    // only bears the name.
+    // started by), or the file that stood at that path when they started and
+    // has been removed since (an update put a new file in its place; the
+    // process runs the old one until it ends), and both their real and
+    // effective user ids are among `accounts`. Anything else of that name
+    // (another file, another account) only bears the name.
     struct Program
     {
         QString name;

@@ -2,6 +2,7 @@
 
 #include "alarm/alarm.h"
 #include "devcomm/devcomm.h"
+#include "filedialog/filedialog.h"
 #include "globaldatadef/globaldatadef.h"
 #include "models/tablemodelalarm.h"
 #include "models/tablemodeldevdata.h"
@@ -48,6 +49,7 @@ void registerQmlTypes()
     qmlRegisterType<TableModelAlarm>(kUri, kMajor, kMinor, "TableModelAlarm");
     qmlRegisterType<TableModelSelfTest>(kUri, kMajor, kMinor, "TableModelSelfTest");
     qmlRegisterType<TreeModelShutdown>(kUri, kMajor, kMinor, "TreeModelShutdown");
+    qmlRegisterType<FileDialog>(kUri, kMajor, kMinor, "FileDialog");
 
     qmlRegisterSingletonType<Translator>(kUri, kMajor, kMinor, "Translator", processSingleton<Translator>);
     qmlRegisterSingletonType<Alarm>(kUri, kMajor, kMinor, "Alarm", processSingleton<Alarm>);

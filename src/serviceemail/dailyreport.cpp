@@ -47,6 +47,11 @@ QDate Trigger::due(const QDateTime &now, const QTime &dailyTime)
     return day;
 }
 
+QString workbookPath(const QString &dataRoot)
+{
+    return dataRoot + QStringLiteral("/data/record.xlsx");
+}
+
 bool build(const QString &path, const QDate &day, QByteArray *contents)
 {
     WorkbookFile book(path);

@@ -32,6 +32,11 @@ private:
     QDate m_lastReportDay;
 };
 
+// Where the report's workbook, record.xlsx, lies below the data root: in its
+// data folder, which belongs to the account that runs the program (in an
+// installation the data root is the program folder, which is root's).
+QString workbookPath(const QString &dataRoot);
+
 // Writes the readings of `day` (table device_data, 00:00:00 to 23:59:59) as a
 // one-sheet workbook to `path`: a header row, then one row per reading, every
 // cell centred, columns 1 to 7 of width 20. The workbook replaces the file

@@ -262,6 +262,7 @@ QVariantList ServiceEMailPrivate::mailSettings() const
 // and the mails that wait for the server go at once.
 void ServiceEMailPrivate::mailSettingsChanged()
 {
+    emit q->mailSettingsChanged();
     plainLoginWarned = false;
     reportedSender.clear();
     failures = 0;
@@ -951,7 +952,7 @@ bool ServiceEMail::buildDailyReport(const QDate &day, QByteArray *workbook)
 {
     // The bytes mailed are those of this workbook, even if another program
     // replaces the file at the path in the meantime.
-    return DailyReport::build(d->settings->dataPath() + QStringLiteral("/record.xlsx"), day, workbook);
+    return DailyReport::build(DailyReport::workbookPath(d->settings->dataPath()), day, workbook);
 }
 
 // Every end of an attempt comes to one place; the client's result tells the rest.

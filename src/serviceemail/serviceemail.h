@@ -138,6 +138,11 @@ signals:
     void emailFinished();
 #endif
 
+signals:
+    // The settings a mail is sent with (switch, sender, server, login)
+    // changed, through a property or a reload.
+    void mailSettingsChanged();
+
 public slots:
     void onSettingsChanged();
     void onTimerTimeout();
@@ -148,7 +153,7 @@ public slots:
     void onSendingFailed();
 
 private:
-    // The daily report: yesterday's readings as record.xlsx in the data root,
+    // The daily report: yesterday's readings as record.xlsx in the data folder,
     // mailed to every recipient.
     void sendDailyReport(const QDate &day);
     bool buildDailyReport(const QDate &day, QByteArray *workbook);

@@ -415,10 +415,12 @@ void Settings::restore()
     d->writeDefaults(false, {EMailReceiver, UpsCommType, UpsComPort});
 }
 
-void Settings::openPath()
+bool Settings::openPath()
 {
-    // fromLocalFile gives a valid file URL for any local path.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(d->dataPath));
+    // fromLocalFile gives a valid file URL for any local path. Qt hands it to
+    // the desktop's opener (xdg-open, from xdg-utils); without one it only
+    // warns in the log, so the page tells the user.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(d->dataPath));
 }
 
 QString Settings::keyName(int type) const

@@ -12,6 +12,10 @@ class SettingsPrivate;
 class Settings : public QObject
 {
     Q_OBJECT
+#ifndef TOLVANE_SERVICE
+    // The data root, for the settings page to name.
+    Q_PROPERTY(QString dataPath READ dataPath CONSTANT)
+#endif
 public:
     enum SettingsType {
         LanguageAuto = 0,
@@ -77,7 +81,9 @@ public:
     Q_INVOKABLE void setSettings(int type, const QVariant &value, bool isRaw = false);
     Q_INVOKABLE void setSettings(const QString &name, const QVariant &value, bool isRaw = false);
     Q_INVOKABLE void restore();
-    Q_INVOKABLE void openPath();
+    // Shows the data root in the desktop's file manager; false when no
+    // program to open it was found.
+    Q_INVOKABLE bool openPath();
     QString keyName(int type) const;
 #endif
 

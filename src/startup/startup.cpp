@@ -2,6 +2,7 @@
 
 #include "alarm/alarm.h"
 #include "database/database.h"
+#include "platform/programfilewatch.h"
 #include "servicescheduletask/servicescheduletask.h"
 #include "serviceemail/serviceemail.h"
 #include "serviceshutdown/serviceshutdown.h"
@@ -50,6 +51,8 @@ void startCore(const std::function<ServiceScheduleTask *()> &makeScheduler)
     ServiceScheduleTask *scheduler = makeScheduler();
     scheduler->start();
     ServiceShutdown::instance()->start();
+    // An update installed while the program runs is told in the log.
+    ProgramFileWatch::watchThisProgram();
 }
 
 void reloadCore(ServiceScheduleTask &scheduler)

@@ -47,7 +47,8 @@ DataRootRefusal dataRootRefusal();
 // every alarm that enters the list goes to the mail service from then on; the
 // scheduler is made (its task list reads the open database), reads its tasks
 // and starts its one-second tick; the shutdown countdown starts its tick
-// (making it makes the link manager).
+// (making it makes the link manager); the program's file is watched for an
+// update that replaces it.
 void startCore(const std::function<ServiceScheduleTask *()> &makeScheduler);
 
 // The other program may have saved settings and tasks meanwhile: the settings

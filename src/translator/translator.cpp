@@ -83,6 +83,8 @@ public:
     bool isLoading = false;
     // What is on screen: the source texts until a language is installed.
     int installed = Translator::EN_GB;
+    // The locale of the translation on screen; empty for the source texts.
+    QString shownLocale;
 };
 
 void TranslatorPrivate::loadLanguage(int value)
@@ -94,6 +96,7 @@ void TranslatorPrivate::loadLanguage(int value)
     const QString locale = localeName(value);
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::removeTranslator(&qtTranslator);
+    shownLocale.clear();
     if (!locale.isEmpty()) {
         const QString path = translationsFolder() + QLatin1Char('/') + locale + QStringLiteral(".qm");
         // A failed load leaves the translator empty: the source texts show.
@@ -103,6 +106,7 @@ void TranslatorPrivate::loadLanguage(int value)
         // Qt's texts follow only a language of the program's own, so that a
         // dialog never speaks another language than the window around it.
         if (loaded) {
+            shownLocale = locale;
             if (loadQtTranslations(qtTranslator, locale))
                 QCoreApplication::installTranslator(&qtTranslator);
             else
@@ -177,6 +181,11 @@ void Translator::setAutoLanguage(bool autoLanguage)
 bool Translator::isLoading() const
 {
     return d->isLoading;
+}
+
+QLocale Translator::shownLocale() const
+{
+    return d->shownLocale.isEmpty() ? QLocale(QLocale::English, QLocale::UnitedKingdom) : QLocale(d->shownLocale);
 }
 
 void Translator::init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 
 class QQmlEngine;
@@ -35,6 +36,10 @@ public:
     bool autoLanguage() const;
     void setAutoLanguage(bool autoLanguage);
     bool isLoading() const;
+    // The locale of the texts on screen, for what Qt formats beside them
+    // (sizes and dates in file dialogs): British English while the source
+    // texts show.
+    QLocale shownLocale() const;
 
     // Reads the stored language settings and installs that language.
     Q_INVOKABLE void init();

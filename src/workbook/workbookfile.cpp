@@ -17,6 +17,8 @@ public:
     const XlsxLibrary *xlsx = nullptr;
     QString path;
     QString tempPath;
+    // The target's folder, for the library's own temporary files.
+    QByteArray tempFolder;
     lxw_workbook *workbook = nullptr;
     lxw_worksheet *sheet = nullptr;
     QString error;
@@ -57,6 +59,10 @@ WorkbookFile::WorkbookFile(const QString &path)
     }
     // Same folder as the target, so that the final rename replaces the file in
     // one step; the leading dot keeps it out of ordinary listings meanwhile.
+    // The library's own temporary files (each removed as soon as it is made)
+    // go there too: a folder of whoever writes the workbook, where its space
+    // is, rather than a shared one.
+    d->tempFolder = QFile::encodeName(target.absolutePath());
     d->tempPath = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                  QLatin1Char('0')));
@@ -69,6 +75,7 @@ WorkbookFile::WorkbookFile(const QString &path)
     const QByteArray tempName = QFile::encodeName(d->tempPath);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = d->tempFolder.data();
     d->workbook = d->xlsx->workbook_new_opt(tempName.constData(), &options);
     if (d->workbook)
         d->sheet = d->xlsx->workbook_add_worksheet(d->workbook, nullptr);

@@ -11,10 +11,11 @@ class WorkbookFilePrivate;
 // bottom and, within a row, left to right. It starts with one worksheet; cells
 // go to the worksheet added last. Rows and columns count from 0.
 //
-// The workbook is built under a temporary name in the target's folder and is
-// renamed over the target only when libxlsxwriter has written it completely
-// (commit()); a workbook that is not committed, or fails, leaves the target as
-// it was and no temporary file behind.
+// The workbook is built under a temporary name in the target's folder (where
+// the library keeps its own temporary files too) and is renamed over the
+// target only when libxlsxwriter has written it completely (commit()); a
+// workbook that is not committed, or fails, leaves the target as it was and no
+// temporary file behind.
 class WorkbookFile
 {
 public:

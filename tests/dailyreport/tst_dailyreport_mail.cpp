@@ -2,11 +2,13 @@
 #include "common/testsupport.h"
 #include "common/xlsxreader.h"
 #include "database/database.h"
+#include "serviceemail/dailyreport.h"
 #include "serviceemail/serviceemail.h"
 #include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
 #include <QSqlQuery>
@@ -62,7 +64,7 @@ void insertReading(const QString &dateTime, double inputVol, int load, double ba
 
 QString recordPath()
 {
-    return TestSupport::dataRoot() + "/record.xlsx";
+    return DailyReport::workbookPath(TestSupport::dataRoot());
 }
 
 const QStringList kHeaders{"Date", "Input Voltage(V)", "Output Voltage(V)", "UPS Load(%)",
@@ -217,7 +219,7 @@ private slots:
         tick("2021-05-08 12:00:00.500");
         expectNoMoreMails(0);
         QVERIFY(QDir(recordPath()).isEmpty());
-        QVERIFY(QDir(TestSupport::dataRoot()).entryList(QStringList{".record.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QFileInfo(recordPath()).dir().entryList(QStringList{".record.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QDir().rmdir(recordPath()));
     }
 

@@ -8,8 +8,8 @@
 #include "common/upssimulator.h"
 
 #include "devcomm/devcomm_p.h"
+#include "platform/serialline.h"
 
-#include <QSerialPort>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSqlQuery>
@@ -58,7 +58,7 @@ inline bool waitOnline(DevComm *dev, int timeoutMs)
 }
 
 // Whether the link has read everything that reached its serial port.
-inline bool portDrained(QSerialPort *port)
+inline bool portDrained(SerialLine *port)
 {
     int queued = 0;
     return !port->isOpen() || (ioctl(port->handle(), FIONREAD, &queued) == 0 && queued == 0);
@@ -78,7 +78,7 @@ public:
     HandSteps(DevComm *dev, UpsSimulator &ups) : m_dev(dev), m_ups(ups), m_link(DevCommPrivate::get(dev))
     {
         // Counts what the link reads from now on.
-        m_reading = QObject::connect(port(), &QSerialPort::readyRead, [this] { ++m_reads; });
+        m_reading = QObject::connect(port(), &SerialLine::readyRead, [this] { ++m_reads; });
         m_pace = m_link->pace;
         m_link->pace.answeredMs = QuietMs;
         m_link->pace.unansweredMs = QuietMs;
@@ -136,7 +136,7 @@ public:
     }
 
 private:
-    QSerialPort *port() const { return m_link->serial->port(); }
+    SerialLine *port() const { return m_link->serial->line(); }
 
     // At least `commands` commands are logged and every one has been dealt
     // with; when the last one was answered, the link has read more since

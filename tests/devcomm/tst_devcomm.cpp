@@ -206,6 +206,7 @@ private slots:
                               "property devData",
                               "property comPort",
                               "property usbVersion",
+                              "property portListShown",
                               "enum CommunicationType",
                               "enum UsbReportId",
                               "enum UsbStringIndex"}));

@@ -86,6 +86,43 @@ private slots:
         QCOMPARE(f.mails.count(QStringLiteral("Input voltage fault")), 1);
     }
 
+    // The UPS comes back after a lost link between its two identity
+    // replies, either way round: once both are in, the status area shows
+    // the identity of the first connect, serial number included.
+    void identityAfterTheLinkCameBack_data()
+    {
+        QTest::addColumn<bool>("iFirst");
+        QTest::newRow("NQU first") << false;
+        QTest::newRow("I first") << true;
+    }
+
+    void identityAfterTheLinkCameBack()
+    {
+        QFETCH(bool, iFirst);
+        const auto identity = [this] {
+            const QVariantMap data = f.dev->devData();
+            return QStringList{data.value("compName").toString(), data.value("UPSModel").toString(),
+                               data.value("version").toString(), data.value("sn").toString()};
+        };
+        QVERIFY(f.online());
+        QTRY_VERIFY(!identity().contains(QString()));
+        const QStringList first = identity();
+
+        QVERIFY(f.ups.setMode(UpsSimulator::Silent));
+        const QString lost = f.pollUntilLost();
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        if (iFirst)
+            QVERIFY(f.ups.mute({"NQU"}));
+        QVERIFY(f.ups.setMode(UpsSimulator::Normal));
+        QVERIFY(f.waitOnline(6000));
+        if (iFirst) {
+            // The version comes with the I reply alone.
+            QTRY_VERIFY(!identity().at(2).isEmpty());
+            QVERIFY(f.ups.mute({}));
+        }
+        QTRY_COMPARE(identity(), first);
+    }
+
     // A UPS whose status replies come one byte short while its other replies
     // are fine: lost on the ninth status query without a reply that is taken,
     // with "Communication lost", and no readings stored from the first.

@@ -1,6 +1,8 @@
 // The desktop link's serial port list against the UPS simulator: the chosen
-// port first and "None", a port that disappears and comes back, a port that
-// fails each time it is opened, and a change of transport.
+// port first and "None" (the system's ports only while the page shows the
+// list), a port that disappears and comes back, a port that fails each time
+// it is opened, the watch that other users' entries do not wake (and that
+// rests while a scan is pending), and a change of transport.
 #include "linkfixture.h"
 
 #include "common/messagecatcher.h"
@@ -8,12 +10,15 @@
 
 #include <QSerialPortInfo>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +33,14 @@ class TestDevCommPorts : public QObject
     {
         static std::atomic<int> count{0};
         return count;
+    }
+
+    // CPU time of the calling thread so far, in ms.
+    static double threadCpuMs()
+    {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     }
 
     // Runs `work` over and over in a thread of its own for `ms` while the
@@ -70,7 +83,14 @@ private slots:
             system << info.portName();
 
         QVERIFY(f.reopen());
-        // The chosen port first, then "None", then the ports the system lists.
+        // Nobody looks at the list: the system's ports are not enumerated.
+        const int before = enumerations();
+        f.waitPolls(2);
+        QCOMPARE(enumerations(), before);
+        QCOMPARE(f.dev->comPort(), QStringList({f.ups.portName(), f.none}));
+        // The page shows it: the chosen port first, then "None", then the
+        // ports the system lists.
+        f.dev->setPortListShown(true);
         QTRY_COMPARE(f.dev->comPort(), QStringList({f.ups.portName(), f.none}) + system);
 
         QSignalSpy changed(f.dev, &DevComm::comPortChanged);
@@ -93,6 +113,7 @@ private slots:
         QVERIFY(f.dev->openDevice(DevComm::COM, f.ups.portName()));
         QCOMPARE(Settings::instance()->getSettings(Settings::UpsComPort).toString(), f.ups.portName());
         QVERIFY(f.waitOnline());
+        f.dev->setPortListShown(false);
     }
 
     void portThatDisappears()
@@ -163,55 +184,105 @@ private slots:
         QCOMPARE(f.alarmRows(), (QList<int>{Alarm::CommLost, Alarm::CommNormal}));
     }
 
-    // Another user busy in the folder that holds the chosen port: changing
-    // the times of its entries costs the scan nothing, and making and
-    // removing entries as fast as it can makes the scan enumerate at most
-    // once a tick.
+    // Another user busy in the folder that holds the chosen port, making,
+    // removing and touching entries as fast as it can: the scan's watch does
+    // not wake at all, and nothing is enumerated.
     void busyNeighbourFolder()
     {
         QVERIFY(f.online());
         DevCommPrivate *d = DevCommPrivate::get(f.dev);
-        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 5000);
+        QVERIFY(d->portScanNotifier);
+        int wakes = 0;
+        const QMetaObject::Connection counting =
+            connect(d->portScanNotifier, &QSocketNotifier::activated, this, [&wakes] { ++wakes; });
         const QByteArray link = QFile::encodeName(f.ups.portName());
         const QByteArray folder = QFile::encodeName(QFileInfo(f.ups.portName()).path());
-
-        // Other programs' pseudo-terminals come and go in the watched folders
-        // and rightly wake the scan. So each try first waits for the scan to
-        // rest and for a stretch as long as the touching in which nothing
-        // wakes it; a touching stretch right after such a quiet one must not
-        // wake it either. On a machine where the folders never rest, nothing
-        // can be told apart.
-        bool quietSeen = false;
-        bool touchingWokeNothing = false;
-        for (int attempt = 0; attempt < 20 && !touchingWokeNothing; ++attempt) {
-            if (!QTest::qWaitFor([d] { return !d->portScanTimer->isActive(); }, 5000))
-                continue;
-            const int rested = enumerations();
-            QTest::qWait(300);
-            if (enumerations() != rested || d->portScanTimer->isActive())
-                continue;
-            quietSeen = true;
-            whileBusy([&](int) { ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW); }, 300);
-            touchingWokeNothing = enumerations() == rested;
-        }
-        if (!quietSeen)
-            QSKIP("other programs make and remove pseudo-terminals all the time: the scan never rests here");
-        QVERIFY(touchingWokeNothing);
-
         const int before = enumerations();
-        const qint64 ran = whileBusy(
+        whileBusy(
             [&](int i) {
                 const QByteArray entry = folder + "/neighbour-" + QByteArray::number(i % 8);
                 ::close(::open(entry.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
                 ::unlink(entry.constData());
+                ::utimensat(AT_FDCWD, link.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+            },
+            1000);
+        disconnect(counting);
+        QCOMPARE(wakes, 0);
+        QCOMPARE(enumerations(), before);
+        QVERIFY(!d->portScanTimer->isActive());
+        QVERIFY(f.online());
+    }
+
+    // The chosen port is missing, so its folder is watched for its return,
+    // and another user makes and removes entries there as fast as it can.
+    // The watch wakes the scan one tick later and rests until that scan has
+    // taken what it saw: a watch left on meanwhile would be told of the
+    // waiting changes again and again, and the event loop would spin.
+    void notifierRestsWhileAScanIsPending()
+    {
+        QVERIFY(f.online());
+        DevCommPrivate *d = DevCommPrivate::get(f.dev);
+        QTemporaryDir folder;
+        const QString port = folder.filePath("ups");
+        QVERIFY(!f.dev->openDevice(DevComm::COM, port));
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 5000);
+        int wakes = 0;
+        const QMetaObject::Connection counting =
+            connect(d->portScanNotifier, &QSocketNotifier::activated, this, [&wakes] { ++wakes; });
+        const QByteArray path = QFile::encodeName(folder.path());
+        const double cpuBefore = threadCpuMs();
+        const qint64 ran = whileBusy(
+            [&](int i) {
+                const QByteArray entry = path + "/neighbour-" + QByteArray::number(i % 8);
+                ::close(::open(entry.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+                ::unlink(entry.constData());
             },
             1500);
+        const double cpu = threadCpuMs() - cpuBefore;
+        disconnect(counting);
         const int ticks = int(ran / d->pace.portScanMs) + 1;
-        QVERIFY2(enumerations() - before <= ticks,
-                 qPrintable(QStringLiteral("%1 enumerations in %2 ms").arg(enumerations() - before).arg(ran)));
-        // Quiet again: the scan rests once the settling ticks are over.
-        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 30000);
+        const QString seen = QStringLiteral("%1 ms of CPU and %2 wakes in %3 ms beside the neighbour")
+                                 .arg(cpu, 0, 'f', 1)
+                                 .arg(wakes)
+                                 .arg(ran);
+        QVERIFY2(cpu < 0.25 * double(ran), qPrintable(seen));
+        QVERIFY2(wakes >= 1 && wakes <= ticks, qPrintable(seen));
+        qInfo().noquote() << seen;
+        QTRY_VERIFY_WITH_TIMEOUT(!d->portScanTimer->isActive(), 5000);
+
+        // The port made there: its entry wakes the scan and the poll steps open it.
+        QVERIFY(QFile::link(QFileInfo(f.ups.portName()).symLinkTarget(), port));
+        QVERIFY(f.waitOnline(5000));
+        QVERIFY(f.dev->openDevice(DevComm::COM, f.ups.portName()));
+        QVERIFY(f.waitOnline());
+    }
+
+    // A chosen port that stays shut for as long as silence takes to lose the
+    // link: the current alarm list gives way to "Communication lost", once,
+    // with one log line that names the port and why.
+    void unopenablePortIsALostLink()
+    {
         QVERIFY(f.online());
+        QTemporaryDir folder;
+        const QString port = folder.filePath("ups");
+        MessageCatcher log;
+        QVERIFY(!f.dev->openDevice(DevComm::COM, port));
+        TestSupport::clearTables();
+        Alarm::instance()->clearAlarm();
+        QVERIFY(Alarm::instance()->addAlarm(Alarm::MainsFault));
+        QTRY_COMPARE_WITH_TIMEOUT(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost}, 8000);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::CommLost}));
+        f.waitPolls(3);
+        QCOMPARE(f.alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::CommLost}));
+        const QStringList lines = log.texts().filter("has not opened");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(port) && lines.first().contains("there is no such device"),
+                 qPrintable(lines.first()));
+
+        QVERIFY(f.dev->openDevice(DevComm::COM, f.ups.portName()));
+        QVERIFY(f.waitOnline());
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
     }
 
     void changingTransportDropsTheLink()

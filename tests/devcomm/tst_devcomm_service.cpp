@@ -19,6 +19,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 
@@ -284,6 +287,61 @@ private slots:
         QVERIFY(Alarm::instance()->alarmCodes().isEmpty());
         link->saveCycle = 1;
         link->startSaveTimer();
+    }
+
+    // A port that does not open is a lost link after as many poll steps as
+    // silence needs, also where the link has not been up since the start:
+    // "Communication lost" once (row and mail), one log line naming the port
+    // and why. When the alarm record holds a loss that the other program
+    // raised already, it is listed again without a row or a mail. Once the
+    // port opens, "Communication established".
+    void unopenedPortIsALostLink_data()
+    {
+        QTest::addColumn<int>("recorded"); // the link's latest code in the table
+        QTest::newRow("link recorded up") << int(Alarm::CommNormal);
+        QTest::newRow("loss recorded") << int(Alarm::CommLost);
+    }
+    void unopenedPortIsALostLink()
+    {
+        QFETCH(int, recorded);
+        QVERIFY(waitOnline(6000));
+        dev->stop();
+        TestSupport::clearTables();
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("insert into alarm(alarm) values(?)"));
+        insert.addBindValue(recorded);
+        QVERIFY(insert.exec());
+        mails.clear();
+        QTemporaryDir folder;
+        const QString port = folder.filePath("ups");
+        storeSetting("ups/comPort", port);
+        MessageCatcher log;
+        QElapsedTimer clock;
+        clock.start();
+        dev->start();
+        QTRY_VERIFY_WITH_TIMEOUT(Alarm::instance()->alarmCodes().contains(Alarm::CommLost), 8000);
+        // Nine attempts: the first at the start, eight poll steps later.
+        QVERIFY(clock.elapsed() >= 8 * DevCommPrivate::get(dev)->pace.unansweredMs - 50);
+        const bool raisedHere = recorded != Alarm::CommLost;
+        QCOMPARE(alarmRows(Alarm::CommLost), 1);
+        QCOMPARE(mails, raisedHere ? QStringList{"Communication lost"} : QStringList());
+        QCOMPARE(log.texts().filter(port).size(), 1);
+        QVERIFY(log.texts().filter(port).first().contains("there is no such device"));
+        LinkTools::waitPolls(dev, 3);
+        QCOMPARE(alarmRows(Alarm::CommLost), 1);
+
+        QVERIFY(QFile::link(QFileInfo(ups.portName()).symLinkTarget(), port));
+        QVERIFY(waitOnline(6000));
+        QVERIFY(!Alarm::instance()->alarmCodes().contains(Alarm::CommLost));
+        QVERIFY(Alarm::instance()->alarmCodes().contains(Alarm::CommNormal));
+        QCOMPARE(alarmRows(Alarm::CommNormal), recorded == Alarm::CommNormal ? 2 : 1);
+        QCOMPARE(mails.count("Communication established"), 1);
+        QCOMPARE(log.texts().filter(port).size(), 2);
+
+        dev->stop();
+        storeSetting("ups/comPort", ups.portName());
+        dev->start();
+        QVERIFY(waitOnline(6000));
     }
 
     // Mains fails and the shutdown countdown runs; the UPS goes silent and

@@ -1,10 +1,14 @@
-// The cheap port scan: enumerates only when a device folder or the chosen
-// port changed, and lists a chosen port that is a terminal device by path.
+// The cheap port scan: enumerates only while the list is wanted or the chosen
+// port is missing, and then only when a device folder or the chosen port
+// changed; wakes for the chosen port's own entries alone otherwise; lists a
+// chosen port that is a terminal device by path.
 #include "common/testsupport.h"
 
 #include "devcomm/serialportscan.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -70,6 +74,7 @@ private slots:
         SerialPortScan scan(folders);
         QCOMPARE(scan.isWatching(), watch);
         fake(scan);
+        scan.setListWanted(true);
 
         QCOMPARE(scan.ports(QString()), system);
         settle(scan);
@@ -114,6 +119,7 @@ private slots:
         QTemporaryDir inner;
         SerialPortScan scan({devices.path()});
         fake(scan);
+        scan.setListWanted(true);
         // outer/ups -> inner/dev -> /dev/null: three folders hold the way.
         const QString link = outer.filePath("ups");
         QVERIFY(QFile::link("/dev/null", inner.filePath("dev")));
@@ -171,6 +177,7 @@ private slots:
         QVERIFY(QFile::link("/dev/null", link));
         SerialPortScan scan({devices.path()});
         fake(scan);
+        scan.setListWanted(true);
         settle(scan, link);
         QVERIFY(scan.canRest());
         const QByteArray name = QFile::encodeName(entry);
@@ -198,18 +205,119 @@ private slots:
         QCOMPARE(calls, before + (wakes ? 1 : 0));
     }
 
-    // Where a folder on the way to the chosen port cannot be watched, the
-    // caller keeps asking at its pace.
+    // Where a folder on the way to the chosen port cannot be watched (a file
+    // stands where a folder belongs), the caller keeps asking at its pace; a
+    // folder that is only missing is watched for in the folder above.
     void noRestWithoutAWatch()
     {
         QTemporaryDir devices;
         SerialPortScan scan({devices.path()});
         fake(scan);
-        const QString missing = devices.filePath("gone/ups");
-        settle(scan, missing);
+        touch(devices.filePath("file"));
+        settle(scan, devices.filePath("file/ups"));
         QVERIFY(!scan.canRest());
         settle(scan, QString());
         QVERIFY(scan.canRest());
+
+        const QString deep = devices.filePath("gone/deeper/ups");
+        settle(scan, deep);
+        QVERIFY(scan.canRest());
+        QVERIFY(QDir(devices.path()).mkpath("gone/deeper"));
+        QVERIFY(notified(scan, 2000)); // a folder on the way
+        settle(scan, deep);
+        QVERIFY(scan.canRest());
+        QVERIFY(QFile::link("/dev/null", deep));
+        QVERIFY(notified(scan, 2000));
+        QCOMPARE(scan.ports(deep), system + QStringList{deep});
+    }
+
+    // Nobody looks at the list: only the chosen port's own entries (each
+    // link on the way and the node) wake the scan, and nothing is enumerated
+    // while the port is there. Once it is missing, the list is kept again
+    // until it is back.
+    void onlyTheChosenPortsEntriesCount_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("wakes");
+        QTest::newRow("neighbour made") << "make" << false;
+        QTest::newRow("neighbour removed") << "remove" << false;
+        QTest::newRow("neighbour renamed") << "rename" << false;
+        QTest::newRow("entry in a device folder") << "device" << false;
+        QTest::newRow("times of the chosen link") << "link times" << false;
+        QTest::newRow("chosen link removed") << "remove link" << true;
+        QTest::newRow("chosen link renamed") << "rename link" << true;
+        QTest::newRow("chosen link replaced") << "replace link" << true;
+        QTest::newRow("link behind it removed") << "remove inner" << true;
+    }
+    void onlyTheChosenPortsEntriesCount()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, wakes);
+        QTemporaryDir devices;
+        QTemporaryDir folder;
+        QTemporaryDir inner;
+        SerialPortScan scan({devices.path()});
+        fake(scan);
+        // folder/ups -> inner/dev -> /dev/null, beside folder/other.
+        const QString link = folder.filePath("ups");
+        const QString other = folder.filePath("other");
+        QVERIFY(QFile::link("/dev/null", inner.filePath("dev")));
+        QVERIFY(QFile::link(inner.filePath("dev"), link));
+        touch(other);
+        QCOMPARE(scan.ports(link), QStringList{link});
+        QVERIFY(scan.canRest());
+        QCOMPARE(calls, 0);
+
+        const QByteArray linkName = QFile::encodeName(link);
+        if (change == "make")
+            touch(folder.filePath("new"));
+        else if (change == "remove")
+            QVERIFY(QFile::remove(other));
+        else if (change == "rename")
+            QVERIFY(QFile::rename(other, folder.filePath("other2")));
+        else if (change == "device")
+            touch(devices.filePath("ttyACM0"));
+        else if (change == "link times")
+            QCOMPARE(::utimensat(AT_FDCWD, linkName.constData(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+        else if (change == "remove link")
+            QVERIFY(QFile::remove(link));
+        else if (change == "rename link")
+            QVERIFY(QFile::rename(link, folder.filePath("ups2")));
+        else if (change == "replace link")
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), linkName.constData()), 0);
+        else
+            QVERIFY(QFile::remove(inner.filePath("dev")));
+        QCOMPARE(notified(scan, wakes ? 2000 : 200), wakes);
+        const QStringList ports = scan.ports(link);
+        if (!wakes) {
+            QCOMPARE(ports, QStringList{link});
+            QCOMPARE(calls, 0);
+            QVERIFY(scan.canRest());
+            return;
+        }
+        // Missing now (or no terminal): the system's list is kept again.
+        QCOMPARE(ports, system);
+        QCOMPARE(calls, 1);
+        settle(scan, link);
+        QVERIFY(scan.canRest());
+        const int settled = calls;
+        // Its neighbours still do not count, the port made again does.
+        touch(folder.filePath("new"));
+        notified(scan, 300);
+        scan.ports(link);
+        QCOMPARE(calls, settled);
+        QVERIFY(scan.canRest());
+        if (QFileInfo(link).isSymLink() || QFileInfo::exists(link))
+            QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link("/dev/zero", link));
+        QVERIFY(notified(scan, 2000));
+        QCOMPARE(scan.ports(link), system + QStringList{link});
+        // There again: the list is no longer kept.
+        const int back = calls;
+        touch(devices.filePath("ttyACM1"));
+        QVERIFY(!notified(scan, 200));
+        settle(scan, link);
+        QCOMPARE(calls, back);
     }
 
     void chosenTerminalByPath()
@@ -217,6 +325,7 @@ private slots:
         QTemporaryDir devices;
         SerialPortScan scan({devices.path()});
         fake(scan);
+        scan.setListWanted(true);
         QTemporaryDir dir;
         const QString link = dir.filePath("ups");
         QVERIFY(QFile::link("/dev/null", link)); // a character device behind a link

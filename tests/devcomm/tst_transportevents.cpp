@@ -20,6 +20,7 @@ class RecordedEvents : public TransportEvents
 {
 public:
     void deviceOpened() override { log << "opened"; }
+    void unopened() override { log << "unopened"; }
     void lineStarted() override { log << "started"; }
     void unanswered(Poll poll) override
     {
@@ -65,7 +66,7 @@ private slots:
         SerialTransport serial(driver, events);
         serial.setLine(2400);
         serial.choosePort(ups.portName());
-        connect(serial.port(), &QSerialPort::readyRead, this, [&] { serial.read(); });
+        connect(serial.line(), &SerialLine::readyRead, this, [&] { serial.read(); });
 
         serial.poll();
         QCOMPARE(events.take(), QStringList({"opened", "started", "unanswered command"}));

@@ -520,9 +520,8 @@ private slots:
         QCOMPARE(u->battRemainTime, quint16(120));
         QCOMPARE(u->btSecondValue, 12.5f);
 
-        // The identity: an I reply first, then NQU overwrites the leading
-        // bytes of the manufacturer and the model; a later I changes only
-        // the version.
+        // The identity: an I reply first, then NQU replaces the manufacturer
+        // and the model as a whole (identityOnceBothAreKnown).
         QVERIFY(answer(m, Megatec::CmdQueryDevInfo, iLine));
         QCOMPARE(QByteArray(u->compName), QByteArray("ACME POWER LTD."));
         QCOMPARE(QByteArray(u->model), QByteArray("LINE-1000 "));
@@ -532,9 +531,7 @@ private slots:
         QVERIFY(answer(m, Megatec::CmdBrenkNqu, nquLine));
         QCOMPARE(QByteArray(u->sn), QByteArray("SN-0000000000000001 X"));
         QCOMPARE(QByteArray(u->model), QByteArray("STANDBY 1500 VA DEV "));
-        QCOMPARE(QByteArray(u->compName), QByteArray("MAKERCORP  LTD."));
-        if (kPages)
-            QCOMPARE(liveData(m).value("sn").toString(), QString()); // identity keys follow the next I reply
+        QCOMPARE(QByteArray(u->compName), QByteArray("MAKERCORP "));
 
         // NQU first: the I reply that follows in the same cycle sets only
         // the version.
@@ -1216,6 +1213,56 @@ private slots:
     }
 
     // ------------------------------------------------------------ live data map
+
+    // The identity shown once both identity replies are known is the same
+    // whichever came first: at the first connect (NQU, then I, in the order
+    // of the queries) and after every lost link, also when the UPS came back
+    // between the two queries and answered I first. The serial number shows.
+    void identityOnceBothAreKnown_data()
+    {
+        QTest::addColumn<bool>("iFirst");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("first connect, I first") << true << 0;
+        QTest::newRow("lost link, NQU first") << false << 1;
+        QTest::newRow("lost link, I first") << true << 1;
+        QTest::newRow("two lost links, I first") << true << 2;
+    }
+    void identityOnceBothAreKnown()
+    {
+        QFETCH(bool, iFirst);
+        QFETCH(int, resets);
+        const char *const keys[] = {"compName", "UPSModel", "version", "sn"};
+        const auto identity = [](Megatec &m) {
+            const UpsData *u = m.upsData();
+            return QByteArrayList{QByteArray(u->compName), QByteArray(u->model), QByteArray(u->version),
+                                  QByteArray(u->sn)};
+        };
+        const QByteArrayList expected{"MAKERCORP ", "STANDBY 1500 VA DEV ", "FW-01.02.3", "SN-0000000000000001 X"};
+
+        Megatec m;
+        for (int i = 0; i < resets; ++i) {
+            UpsSimulator().poll(m, 14);
+            QCOMPARE(identity(m), expected);
+            m.reset();
+            QCOMPARE(identity(m), (QByteArrayList{"", "", "", ""}));
+        }
+        // The query left unanswered is asked again in the next cycle.
+        const int order[] = {Megatec::CmdBrenkNqu, Megatec::CmdQueryDevInfo};
+        for (int i = 0; i < 2; ++i) {
+            const int cmd = order[iFirst ? 1 - i : i];
+            QVERIFY(answer(m, cmd, cmd == Megatec::CmdBrenkNqu ? nquLine : iLine));
+        }
+        if (kPages) {
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(liveData(m).value(keys[i]).toString(), QString::fromLatin1(expected.at(i)));
+        }
+        QCOMPARE(identity(m), expected);
+        // Neither is asked again.
+        for (int i = 0; i < 14; ++i) {
+            const QByteArray command = m.nextCommand();
+            QVERIFY2(command != "NQU\r" && command != "I\r", command.constData());
+        }
+    }
 
     void freshMap()
     {

@@ -551,6 +551,232 @@ class Install(unittest.TestCase):
         service.terminate()
         self.assertEqual(service.wait(timeout=20), 0, output())
 
+    def test_a_day_an_update_while_running_and_a_clean_removal(self):
+        """On a machine without the menu's and the icons' folders: the service
+        under the account sends the daily report at midnight, its workbook in
+        the account's data folder; neither program tries to write into the
+        program folder; ./install again while both run leaves the UPS link with
+        the desktop program started from the earlier file until it ends (no
+        false end seen), and both programs and ./install say what runs the
+        earlier version; --remove --purge leaves nothing that ./install added."""
+        import signal
+        import time
+        from servicerig import SmtpServer
+        done = self.machine.run(["mount", "-t", "tmpfs", "-o", "mode=0755", "tmpfs", "/usr/local/share"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        code, out = self.install("--prefix", self.folder, "--user", self.account)
+        self.assertEqual(code, 0, out)
+        self.assertTrue(os.path.isfile(self.machine.path(MENU_ENTRY)))
+        wendra = os.path.join(self.folder, "wendra")
+        svc = os.path.join(self.folder, "tolvanesvc")
+
+        ups = Ups(self.dir)
+        self.addCleanup(ups.stop)
+        os.chown(ups.device, self.uid, -1)
+        smtp = SmtpServer()
+        self.addCleanup(smtp.stop)
+        config = os.path.join(self.folder, "cfg", "config.cfg")
+        write_config(config, {
+            "ups": {"commType": 1, "comPort": ups.link, "baudRate": 2400, "saveCycle": 1},
+            "email": {"enable": True, "serverAddr": "127.0.0.1", "serverPort": smtp.port, "userName": "Tolvane",
+                      "userAddr": "ups@example.com", "dailyEnable": True, "dailyTime": "00:00:00"}})
+        os.chown(config, self.uid, self.gid)
+        os.chmod(config, 0o600)
+        self.as_account_run(["/usr/bin/python3", "-c", RECIPIENT, os.path.join(self.folder, "data", "wendra.db"),
+                             "operator@example.com"])
+        for path in ("/run/" + NAME, "/run/user/%d" % self.uid):
+            os.makedirs(self.machine.path(path), 0o700)
+            os.chown(self.machine.path(path), self.uid, self.gid)
+        # Where the serial port's lock goes, as on every Debian machine.
+        os.mkdir(self.machine.path("/run/lock"))
+        os.chmod(self.machine.path("/run/lock"), 0o1777)
+        # strace leaves the programs running when it is ended.
+        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for path in (svc, wendra) for pid in program_pids(path)])
+
+        service_out = os.path.join(self.dir, "service.out")
+
+        def output(path=service_out):
+            with open(path, errors="replace") as f:
+                return f.read()
+
+        def stop(service, path):
+            """The service stopped as its account stops it."""
+            done = self.machine.run(self.as_account(["--clear-groups"]) + [svc, "-t"], env={"PATH": "/usr/bin:/bin"},
+                                    timeout=30)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            self.assertEqual(service.wait(timeout=20), 0, output(path))
+
+        # The service as the unit starts it, late on a day by its clock.
+        faketime = glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1")[0]
+        service = self.start_traced("service", [svc, "-e"], ["--groups=dialout"], service_out, self.folder,
+                                    {"LD_PRELOAD": faketime, "FAKETIME": "@2024-03-14 23:59:52",
+                                     "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+
+        self.assertTrue(wait_for(lambda: daily_reports(smtp), 30), output())
+        self.check_daily_report(daily_reports(smtp)[0])
+
+        desktop_log = os.path.join(self.dir, "desktop.out")
+        desktop = self.start_traced("desktop", [wendra], ["--init-groups"], desktop_log, self.home,
+                                    {"XDG_RUNTIME_DIR": "/run/user/%d" % self.uid, "QT_QPA_PLATFORM": "offscreen",
+                                     "QT_QUICK_BACKEND": "software"})
+        self.assertTrue(wait_for(lambda: program_pids(wendra) and ups.device in open_devices(program_pids(wendra)[0])
+                                 and ups.device not in open_devices(program_pids(svc)[0]), 40),
+                        output())
+        desktop_pid = program_pids(wendra)[0]
+        service_pid = program_pids(svc)[0]
+
+        # The update, with both running.
+        code, out = self.install("--prefix", self.folder)
+        self.assertEqual(code, 0, out)
+        self.assertIn("The service still runs the earlier version (process %d, account %s)"
+                      % (service_pid, self.account), out)
+        self.assertIn("The desktop program still runs the earlier version (process %d, account %s)"
+                      % (desktop_pid, self.account), out)
+        self.assertTrue(wait_for(lambda: "%s has been replaced" % wendra in self.day_logs(), 10), self.day_logs())
+        self.assertTrue(wait_for(lambda: "%s has been replaced" % svc in output(), 10), output())
+        # The service's watch looks once a second: a few looks see the desktop
+        # program still, run from the earlier file.
+        time.sleep(2.5)
+        self.assertNotIn("has ended", output())
+        self.assertIn(ups.device, open_devices(desktop_pid))
+
+        # The service restarted as ./install says: the new one leaves the
+        # link to the desktop program too, and takes it when that ends.
+        stop(service, service_out)
+        self.assertNotIn("has ended", output())
+        new_out = os.path.join(self.dir, "service-new.out")
+        service = self.start_traced("service-new", [svc, "-e"], ["--groups=dialout"], new_out, self.folder, {})
+        self.assertTrue(wait_for(lambda: "the UPS link stays with it" in output(new_out), 15), output(new_out))
+        self.assertNotIn(ups.device, open_devices(program_pids(svc)[0]))
+        os.kill(desktop_pid, signal.SIGTERM)
+        desktop.wait(timeout=20)
+        release_exclusive_use(ups.device)
+        self.assertTrue(wait_for(lambda: ups.device in open_devices(program_pids(svc)[0]), 15),
+                        output(new_out))
+        self.assertEqual(output(new_out).count("the desktop program has ended; the UPS link is taken back"), 1)
+        stop(service, new_out)
+
+        for name, cwd in (("service", self.folder), ("desktop", self.home), ("service-new", self.folder)):
+            self.check_no_writes_into_the_program_folder(name, cwd)
+
+        code, out = self.install("--remove", "--purge", "--prefix", self.folder)
+        self.assertEqual(code, 0, out)
+        self.assertFalse(os.path.exists(self.folder))
+        self.assertEqual(os.listdir(self.machine.path("/usr/local/share")), [])
+        self.assertEqual(added(self.machine) - GROUP_FILES, set())
+
+    def check_daily_report(self, report):
+        """The day's readings, read back as a spreadsheet reads them; the
+        workbook written in the account's data folder."""
+        import base64
+        import json
+        self.assertEqual(report["rcpt_tos"], ["operator@example.com"])
+        self.assertEqual([a["filename"] for a in report["attachments"]], ["record.xlsx"])
+        workbook = os.path.join(self.dir, "report.xlsx")
+        with open(workbook, "wb") as f:
+            f.write(base64.b64decode(report["attachments"][0]["data"]))
+        cells = json.loads(subprocess.run(["/usr/bin/python3", os.path.join(TOP, "tests", "fixtures", "xlsx_dump.py"),
+                                           workbook], capture_output=True, text=True, check=True).stdout)
+        rows = [[cell["value"] for cell in row] for row in cells["rows"]]
+        self.assertEqual(rows[0][:2], ["Date", "Input Voltage(V)"])
+        self.assertGreater(len(rows), 1, rows)
+        self.assertTrue(all(row[0].startswith("2024-03-14 23:59:") for row in rows[1:]), rows)
+        self.assertEqual(os.stat(os.path.join(self.folder, "data", "record.xlsx")).st_uid, self.uid)
+        self.assertFalse(os.path.lexists(os.path.join(self.folder, "record.xlsx")))
+
+    def check_no_writes_into_the_program_folder(self, name, cwd):
+        """No call in <name>.trace tried to make, change or remove the program
+        folder or a file of it (it wrote into the data folders, log/ at least)."""
+        with open(os.path.join(self.dir, name + ".trace"), errors="replace") as f:
+            attempts = writes(f, cwd)
+        self.assertTrue(any(path.startswith(os.path.join(self.folder, "log") + "/") for path, _ in attempts), name)
+        inside = [(os.path.relpath(path, self.folder), line) for path, line in attempts]
+        self.assertEqual([line for path, line in inside
+                          if not path.startswith("..") and path.split("/")[0] not in ("cfg", "data", "log")], [],
+                         name)
+
+    def as_account_run(self, command):
+        done = subprocess.run(self.as_account(["--clear-groups"]) + command, capture_output=True, text=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def start_traced(self, name, command, groups, output, cwd, extra_env):
+        """command run as the account with every call that may write a file
+        traced into <name>.trace."""
+        env = ["%s=%s" % item for item in dict({"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": self.home},
+                                                **extra_env).items()]
+        trace = ["strace", "-f", "-qq", "-y", "-e", "signal=none", "-e", "trace=" + ",".join(WRITING_CALLS),
+                 "-o", os.path.join(self.dir, name + ".trace"), "--"]
+        return self.start(trace + self.as_account(groups) + ["env", "-i"] + env + command, output, cwd=cwd)
+
+    def day_logs(self):
+        text = ""
+        for log in sorted(glob.glob(os.path.join(self.folder, "log", "????-??-??.txt"))):
+            with open(log, errors="replace") as f:
+                text += f.read()
+        return text
+
+
+# The calls that make, change or remove a file or folder.
+WRITING_CALLS = ["open", "openat", "openat2", "creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename",
+                 "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat", "mknod", "mknodat", "truncate",
+                 "chmod", "fchmodat", "chown", "lchown", "fchownat", "utimes", "utimensat"]
+
+# A recipient in the account's database, the table made as the programs make it.
+RECIPIENT = ("import sqlite3, sys\n"
+             "with sqlite3.connect(sys.argv[1]) as db:\n"
+             "    db.execute(\"create table if not exists email_user(id integer primary key autoincrement, "
+             "dateTime datetime not null default(datetime('now', 'localtime')), user text not null)\")\n"
+             "    db.execute('insert into email_user(user) values(?)', (sys.argv[2],))\n")
+
+
+def writes(trace, cwd):
+    """(path, line) of every call in an strace -y output that tries to make,
+    change or remove path (a path without a folder of its own is taken as
+    relative to cwd; the programs do not change their working folder)."""
+    import re
+    found = []
+    for line in trace:
+        call = re.match(r"\d+\s+(\w+)\(", line)
+        if not call or call.group(1) not in WRITING_CALLS:
+            continue
+        if call.group(1) in ("open", "openat", "openat2") and not re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", line):
+            continue
+        for folder, path in re.findall(r'(?:(?:AT_FDCWD|\d+)<([^>]*)>, )?"((?:[^"\\]|\\.)*)"', line[call.end():]):
+            found.append((os.path.normpath(os.path.join(folder or cwd, path)), line.strip()))
+    return found
+
+
+def daily_reports(smtp):
+    return [mail for mail in smtp.mails() if mail["subject"] == "Daily Report"]
+
+
+def program_pids(path):
+    """The processes that run the file at path, or ran it before it was replaced."""
+    pids = []
+    for link in glob.glob("/proc/[0-9]*/exe"):
+        try:
+            target = os.readlink(link)
+        except OSError:
+            continue
+        if target in (path, path + " (deleted)"):
+            pids.append(int(link.split("/")[2]))
+    return pids
+
+
+def added(machine):
+    """Every file and folder in the namespace's /etc and /usr that the
+    machine itself does not have."""
+    paths = set()
+    for top in ("etc", "usr"):
+        upper = machine.path(os.path.join(machine.over, top, "upper"))
+        for folder, folders, names in os.walk(upper):
+            for name in folders + names:
+                path = "/" + top + os.path.join(folder, name)[len(upper):]
+                if not os.path.lexists(path):
+                    paths.add(path)
+    return paths
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

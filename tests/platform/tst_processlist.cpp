@@ -117,13 +117,16 @@ private slots:
     // reported as one that only bears the name.
     void fileAndAccount_data()
     {
-        QTest::addColumn<QString>("runs"); // "own", "copy", "link", "other account"
+        QTest::addColumn<QString>("runs"); // how the process runs the program, see the rows
         QTest::addColumn<bool>("running");
         QTest::newRow("the program's file") << "own" << true;
         QTest::newRow("the same file by another path") << "link" << true;
         QTest::newRow("another file of the name") << "copy" << false;
         QTest::newRow("the program's file, another account") << "other account" << false;
         QTest::newRow("the program's file gone") << "gone" << false;
+        // An update put a new file at the program's path while it ran.
+        QTest::newRow("the program's file before an update") << "replaced" << true;
+        QTest::newRow("another file of the name, removed") << "copy removed" << false;
     }
     void fileAndAccount()
     {
@@ -139,7 +142,7 @@ private slots:
         QString path = file;
         uid_t account = ::geteuid();
         gid_t group = ::getegid();
-        if (runs == QLatin1String("copy")) {
+        if (runs.startsWith(QLatin1String("copy"))) {
             path = programNamed(m_stem, other.path());
         } else if (runs == QLatin1String("link")) {
             path = other.path() + '/' + m_stem;
@@ -154,8 +157,12 @@ private slots:
         const pid_t child = startAs(path, m_stem, account, group);
         QVERIFY(child > 0);
         QVERIFY(execed(child, m_stem));
-        if (runs == QLatin1String("gone"))
+        if (runs == QLatin1String("gone") || runs == QLatin1String("replaced"))
             QVERIFY(QFile::remove(file));
+        if (runs == QLatin1String("replaced"))
+            QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), file));
+        if (runs == QLatin1String("copy removed"))
+            QVERIFY(QFile::remove(path));
 
         ProcProcessList list;
         QVector<int> impostors;

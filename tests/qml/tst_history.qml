@@ -187,6 +187,33 @@ Item {
             compare(folder.count, 1)
         }
 
+        // The print button's dialog saves a name typed without an ending
+        // as a workbook (.xlsx), and asks before it replaces that workbook.
+        function test_exportGetsItsEnding() {
+            var page = createPage()
+            var folder = dataRoot.replace(/^file:\/\//, "") + "/data/"
+            verify(Alarm.addAlarm(Alarm.UPSFault))
+            Alarm.delAlarm(Alarm.UPSFault)
+            page.listView.currentIndex = 1
+            mouseClick(page.btnDate)
+            mouseClick(page.btnPrint)
+            verify(fileDialogs.isOpen())
+            compare(fileDialogs.enter(folder + "alarms-en", true), "")
+            tryCompare(page.msgDialog, "opened", true)
+            compare(page.msgDialog.textMsg, "Operation finished!")
+            page.msgDialog.close()
+            tryCompare(page.msgDialog, "visible", false)
+            compare(page.fileDialog.fileUrl.toString(), "file://" + folder + "alarms-en.xlsx")
+            verify(PageSettingsCommon.existingFileUrl(folder + "alarms-en.xlsx").toString() !== "")
+
+            mouseClick(page.btnPrint)
+            var question = fileDialogs.enter(folder + "alarms-en", false)
+            verify(question.indexOf("alarms-en.xlsx") >= 0, question)
+            verify(fileDialogs.isOpen())
+            verify(!page.msgDialog.opened)
+            page.fileDialog.close()
+        }
+
         function test_selfTestCurves() {
             var page = createPage()
             var selfTest = tabItem(page, 3)

@@ -88,6 +88,18 @@ Item {
             compare(String(page.imgLogo.source), "")
         }
 
+        // The serial ports present are followed only while someone sees the
+        // page (its port list); otherwise only the chosen port is watched.
+        function test_portListFollowedWhileShown() {
+            var page = createPage()
+            compare(DevComm.portListShown, true)
+            page.visible = false
+            compare(DevComm.portListShown, false)
+            page.visible = true
+            compare(DevComm.portListShown, true)
+            page.visible = false
+        }
+
         function test_unlistedBaudLeavesNoSelection() {
             DevComm.openDevice(DevComm.COM, "")
             DevComm.setBaud(1200)
@@ -291,6 +303,86 @@ Item {
             compare(Translator.autoLanguage, true)
             compare(page.checkBoxLanguage.checked, true)
             compare(page.comboBoxLanguage.enabled, false)
+        }
+
+        // Without a program that opens folders (the interface tests' platform
+        // has none), the page says so and names the data folder.
+        function test_openPathWithoutAnOpener() {
+            var page = createPage()
+            mouseClick(page.btnOpenPath)
+            tryCompare(page.msgDialog, "visible", true)
+            compare(page.msgDialog.textMsg, "No program to open folders was found. The data folder is:\n"
+                    + Settings.dataPath)
+            compare(page.msgDialog.imageType, GlobalDataDef.MsgDialogWarning)
+            compare(page.msgDialog.buttons, GlobalDataDef.MsgDialogButtonSure)
+            page.msgDialog.accept()
+            tryCompare(page.msgDialog, "visible", false)
+        }
+
+        function dataFile(name) {
+            return String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.AppLocalDataLocation))
+                    .replace(/^file:\/\//, "") + "/data/" + name
+        }
+
+        function exists(path) {
+            return PageSettingsCommon.existingFileUrl(path).toString() !== ""
+        }
+
+        // Saves through the dialog as a user does: "Save as...", a name
+        // typed, the dialog's save button, and the notice closed.
+        function saveAs(page, typed) {
+            mouseClick(page.btnSaveAs)
+            verify(fileDialogs.isOpen())
+            compare(fileDialogs.enter(typed, true), "")
+            tryCompare(page.msgDialog, "visible", true)
+            compare(page.msgDialog.textMsg, "Operation finished!")
+            page.msgDialog.accept()
+            tryCompare(page.msgDialog, "visible", false)
+        }
+
+        // A name typed without an ending is saved with the filter's, so that
+        // the import dialog, which lists *.conf, lists the file; a name with
+        // an ending keeps it.
+        function test_savedFileGetsItsEnding_data() {
+            return [
+                { tag: "bare name", typed: "settings-en", saved: "settings-en.conf" },
+                { tag: "with the ending", typed: "settings-fr.conf", saved: "settings-fr.conf" },
+                { tag: "with another ending", typed: "settings.ru", saved: "settings.ru" },
+            ]
+        }
+
+        function test_savedFileGetsItsEnding(data) {
+            var page = createPage()
+            saveAs(page, dataFile(data.typed))
+            verify(exists(dataFile(data.saved)), data.saved + " is saved")
+            if (data.typed !== data.saved)
+                verify(!exists(dataFile(data.typed)), data.typed + " is not saved")
+
+            mouseClick(page.btnLookFor)
+            page.fileDialog.folder = "file://" + dataFile("")
+            var listed = data.saved.indexOf(".conf") > 0
+            tryVerify(function () { return (fileDialogs.listed().indexOf(data.saved) >= 0) === listed }, 5000,
+                      fileDialogs.listed().join(", "))
+            page.fileDialog.close()
+        }
+
+        // The file with the ending added is the one asked about before it is
+        // replaced: no keeps it and leaves the dialog open, yes replaces it.
+        function test_replacingAsksFirst() {
+            var page = createPage()
+            saveAs(page, dataFile("replaced.conf"))
+
+            mouseClick(page.btnSaveAs)
+            var question = fileDialogs.enter(dataFile("replaced"), false)
+            verify(question.indexOf("replaced.conf") >= 0, question)
+            verify(fileDialogs.isOpen())
+            compare(page.msgDialog.visible, false)
+
+            compare(fileDialogs.enter(dataFile("replaced"), true), question)
+            tryCompare(page.msgDialog, "visible", true)
+            page.msgDialog.accept()
+            tryCompare(page.msgDialog, "visible", false)
+            verify(!fileDialogs.isOpen())
         }
 
         function test_fileButtonsSetUpTheDialog() {

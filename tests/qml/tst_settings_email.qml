@@ -452,6 +452,78 @@ Item {
             compare(page.textTestProgress.text, "Failed to send test E-Mail!")
         }
 
+        // A failed test mail: the port on 127.0.0.1 is closed.
+        function failedTestMail() {
+            ServiceEMail.enable = true
+            ServiceEMail.senderName = "UPS room"
+            ServiceEMail.senderAddress = "ups@example.com"
+            ServiceEMail.serverAddress = "127.0.0.1"
+            ServiceEMail.serverPort = 1
+            ServiceEMail.authAccount = ""
+            var page = createPage()
+            mouseClick(page.btnTest)
+            tryCompare(page.textTestProgress, "text", "Failed to send test E-Mail!", 15000)
+            return page
+        }
+
+        // The result of the last test mail goes when the settings it was sent
+        // with change, after an import or a restore and at a change of
+        // language; other changes and a setting written again keep it.
+        function test_testResultClears_data() {
+            var file = String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.AppLocalDataLocation))
+                    + "/data/result settings.conf"
+            return [
+                { tag: "server address", cleared: true,
+                  change: function (page) { enter(page.textFiledServerAddr, "localhost") } },
+                { tag: "server port", cleared: true, change: function (page) { enter(page.textFiledServerPort, "2") } },
+                { tag: "sender name", cleared: true,
+                  change: function (page) { enter(page.textFiledSenderName, "Other room") } },
+                { tag: "sender address", cleared: true,
+                  change: function (page) { enter(page.textFiledSenderAddr, "other@example.com") } },
+                { tag: "encryption", cleared: true, change: function (page) { page.comboBoxEncrypt.currentIndex = 1 } },
+                { tag: "login", cleared: true, change: function (page) { mouseClick(page.checkBoxAuth) } },
+                { tag: "login account", cleared: true,
+                  change: function (page) { ServiceEMail.authAccount = "someone@example.com" } },
+                { tag: "mail switched off", cleared: true, change: function (page) { toggleSwitch(page) } },
+                { tag: "import of the same settings", cleared: true,
+                  change: function (page) {
+                      PageSettingsCommon.settingsSaveAs(file)
+                      PageSettingsCommon.settingsImport(file)
+                  } },
+                { tag: "restore", cleared: true, change: function (page) { PageSettingsCommon.settingsRestore() } },
+                { tag: "language", cleared: true,
+                  change: function (page) {
+                      Translator.language = Translator.FR_FR
+                      Translator.language = Translator.EN_GB
+                  } },
+                { tag: "server address entered again", cleared: false,
+                  change: function (page) { enter(page.textFiledServerAddr, "127.0.0.1") } },
+                { tag: "daily report time", cleared: false, change: function (page) { page.spinBoxHour.value = 3 } },
+                { tag: "recipient added", cleared: false,
+                  change: function (page) { listModelEMailUser.addUser("ops@example.com") } },
+            ]
+        }
+
+        function test_testResultClears(data) {
+            var page = failedTestMail()
+            data.change(page)
+            compare(page.textTestProgress.text, data.cleared ? "" : "Failed to send test E-Mail!")
+            compare(page.isTestSending, false)
+        }
+
+        // A test on its way keeps its line through such a change: it is sent
+        // with the settings now in force, and its end shows.
+        function test_pendingTestKeepsItsLine() {
+            var page = failedTestMail()
+            mouseClick(page.btnTest)
+            compare(page.textTestProgress.text, "Sending test E-Mail...")
+            enter(page.textFiledSenderName, "Other room")
+            Translator.language = Translator.FR_FR
+            Translator.language = Translator.EN_GB
+            compare(page.textTestProgress.text, "Sending test E-Mail...")
+            tryCompare(page.textTestProgress, "text", "Failed to send test E-Mail!", 15000)
+        }
+
         function test_importAndRestoreReloadThePage() {
             var file = String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.AppLocalDataLocation))
                     + "/data/mail settings.conf"

@@ -292,7 +292,9 @@ Item {
             expectListFits(tab.comboBoxLanguage, "language list")
             var messages = [qsTranslate("SettingsCommon", "Operation finished!"),
                             qsTranslate("SettingsCommon", "Are you sure to restore settings?!"),
-                            qsTranslate("SettingsCommon", "Failed to open port: ") + "/dev/ttyUSB0"]
+                            qsTranslate("SettingsCommon", "Failed to open port: ") + "/dev/ttyUSB0",
+                            qsTranslate("SettingsCommon", "No program to open folders was found. The data folder is:")
+                            + "\n/opt/tolvane-pro-2"]
             for (var i = 0; i < messages.length; ++i) {
                 tab.showMessage(GlobalDataDef.MsgDialogInformation,
                                 GlobalDataDef.MsgDialogButtonSure | GlobalDataDef.MsgDialogButtonCancel, messages[i])
@@ -509,13 +511,16 @@ Item {
         }
 
         // Nothing of Qt's own shows an English word in another language: its
-        // file dialogs on the three pages that have one, and the texts around
-        // the date picker (which itself reads en_GB). A text that reads the
-        // same in English is allowed where it is a name, a number or a word
-        // of the language itself.
+        // file dialogs on the three pages that have one (opened after a
+        // change of language, with files of each kind in their folder, and
+        // none of their columns cut), and the texts around the date picker
+        // (which itself reads en_GB). A text that reads the same in English
+        // is allowed where it is a name, a number or a word of the language
+        // itself.
         function test_noEnglishBesideTranslatedTexts() {
             if (lookLanguage === Translator.EN_GB)
                 skip("the texts are English")
+            look.makeHome(true)
             var history = showPage(GlobalDataDef.MainTabLogData)
             var dialogs = fileDialogs()
             var dateEdit = findChild(history, "dateEditStart")
@@ -524,8 +529,14 @@ Item {
                 var texts = []
                 for (var i = 0; i < dialogs.length; ++i) {
                     dialogs[i].open()
-                    tryVerify(function () { return look.dialogTexts().length > 0 }, 5000, dialogs[i].what + " opens")
+                    tryVerify(function () { return look.dialogFiles() > 0 }, 5000, dialogs[i].what + " lists its folder")
                     texts.push(look.dialogTexts())
+                    // The columns fit once the folder is read and sorted.
+                    for (var w = 0; w < 40 && look.dialogCutColumns().length > 0; ++w)
+                        wait(50)
+                    var cut = look.dialogCutColumns()
+                    for (var c = 0; c < cut.length; ++c)
+                        problems.push(languageNames[Translator.language] + ", " + dialogs[i].what + ", cut column " + cut[c])
                     dialogs[i].dialog.close()
                     tryVerify(function () { return look.dialogTexts().length === 0 }, 5000, dialogs[i].what + " closes")
                 }
@@ -544,10 +555,14 @@ Item {
             var shown = seen()
             var same = { fr_FR: ["Date", "Type", "Date de début :"], zh_CN: [], ru_RU: [] }[languageNames[lookLanguage]]
             var what = dialogs.map(function (d) { return d.what }).concat(["texts beside the date picker"])
+            // A file size in a language without byte symbols of its own
+            // ("2.93 KiB" in Chinese) reads as the symbols are written.
+            var unit = /^[0-9.,\s]+[KMGTPE]i?B$/
             for (var k = 0; k < shown.length; ++k) {
                 for (var i = 0; i < shown[k].length; ++i) {
                     var text = shown[k][i]
-                    if (english[k].indexOf(text) >= 0 && /[A-Za-z]{2}/.test(text) && same.indexOf(text) < 0)
+                    if (english[k].indexOf(text) >= 0 && /[A-Za-z]{2}/.test(text) && same.indexOf(text) < 0
+                            && !unit.test(text))
                         problems.push(languageNames[lookLanguage] + ", " + what[k] + ": \"" + text + "\" is English")
                 }
             }
@@ -643,8 +658,9 @@ Item {
         }
 
         // Texts the pages wrote themselves read in the new language after a
-        // change: the test mail's progress line and the status band's
-        // connection texts while the UPS does not answer.
+        // change: the test mail's progress line while the mail is on its way
+        // (its result, once there, goes at the next change) and the status
+        // band's connection texts while the UPS does not answer.
         function test_writtenTextsFollowTheLanguage() {
             DevComm.openDevice(DevComm.COM, "None")
             tryVerify(function() { return DevComm.devData["devOnline"] !== true }, 10000, "the link is closed")
@@ -663,7 +679,7 @@ Item {
             tryCompare(mail.textTestProgress, "text", qsTranslate("SettingsEMail", "Failed to send test E-Mail!"), 10000)
 
             Translator.language = lookLanguage
-            compare(mail.textTestProgress.text, qsTranslate("SettingsEMail", "Failed to send test E-Mail!"))
+            compare(mail.textTestProgress.text, "")
             compare(info.textDevStatus.text, qsTranslate("MainDevInfo", "UPS Disconnected"))
         }
     }

@@ -20,9 +20,11 @@
 #include "translator/translator.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -35,6 +37,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QWindow>
 #include <QtQuickTest>
 
@@ -260,8 +263,9 @@ public:
     }
 
     // What the open dialogs of Qt's own (file dialogs) say to the user: their
-    // titles, labels, buttons and column titles, not the names of files or
-    // the file types the program gives them.
+    // titles, labels, buttons and column titles, the places on their side and
+    // the sizes, types and dates of the files they list; not the names of
+    // files or the file types the program gives them.
     Q_INVOKABLE QStringList dialogTexts() const
     {
         QStringList texts;
@@ -278,30 +282,77 @@ public:
                 for (int i = 0; header->model() && i < header->count(); ++i)
                     texts << header->model()->headerData(i, header->orientation()).toString();
             }
+            if (auto *places = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar")))
+                texts << placeNames(places);
+            if (auto *files = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView")))
+                texts << shownCells(files, 1, files->model() ? files->model()->columnCount(files->rootIndex()) : 0);
         }
         texts.removeAll(QString());
         return texts;
     }
 
+    // How many files the open file dialog lists (0 while it reads its folder).
+    Q_INVOKABLE int dialogFiles() const
+    {
+        QFileDialog *dialog = shownFileDialog();
+        auto *files = dialog ? dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView")) : nullptr;
+        return files && files->model() ? files->model()->rowCount(files->rootIndex()) : 0;
+    }
+
+    // The columns of the open file dialog's list that are narrower than
+    // their title or one of their texts, each as "title: width < needed",
+    // and the places on its side ("places") where one of their names is cut.
+    Q_INVOKABLE QStringList dialogCutColumns() const
+    {
+        QStringList cut;
+        QFileDialog *dialog = shownFileDialog();
+        auto *files = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        if (!files)
+            return {QStringLiteral("no file dialog")};
+        if (auto *places = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
+            const int needed = places->sizeHintForColumn(0);
+            if (places->viewport()->width() < needed)
+                cut << QStringLiteral("places: %1 < %2").arg(places->viewport()->width()).arg(needed);
+        }
+        QHeaderView *header = files->header();
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const int needed = qMax(header->sectionSizeHint(i), static_cast<QAbstractItemView *>(files)->sizeHintForColumn(i));
+            // The last column reaches to the right edge of the list.
+            const int width = header->sectionViewportPosition(i) + header->sectionSize(i) > files->viewport()->width()
+                                  ? files->viewport()->width() - header->sectionViewportPosition(i)
+                                  : header->sectionSize(i);
+            if (width < needed)
+                cut << QStringLiteral("%1: %2 < %3").arg(files->model()->headerData(i, Qt::Horizontal).toString())
+                           .arg(width).arg(needed);
+        }
+        return cut;
+    }
+
     // The folder an open file dialog shows.
     Q_INVOKABLE QString dialogFolder() const
     {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(widget);
-            if (dialog && dialog->isVisible())
-                return dialog->directory().absolutePath();
-        }
-        return QString();
+        QFileDialog *dialog = shownFileDialog();
+        return dialog ? dialog->directory().absolutePath() : QString();
     }
 
     // Gives the process a home folder of its own, with or without a desktop
-    // folder in it; its path.
+    // folder in it; its path. The desktop folder holds a folder and files of
+    // each kind the dialogs list, so that they show sizes, types and dates.
     Q_INVOKABLE QString makeHome(bool withDesktop)
     {
         m_homes.emplace_back(std::make_unique<QTemporaryDir>());
         const QString home = m_homes.back()->path();
-        if (withDesktop)
-            QDir(home).mkdir(QStringLiteral("Desktop"));
+        if (withDesktop) {
+            QDir(home).mkpath(QStringLiteral("Desktop/Old exports"));
+            for (const auto &file : {std::make_pair("settings-en.conf", 3000), std::make_pair("alarms-en.xlsx", 120),
+                                     std::make_pair("shutdown.sh", 40)}) {
+                QFile out(home + QStringLiteral("/Desktop/") + QLatin1String(file.first));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(QByteArray(file.second, 'x'));
+            }
+        }
         qputenv("HOME", home.toUtf8());
         return home;
     }
@@ -407,6 +458,47 @@ public:
     }
 
 private:
+    static QFileDialog *shownFileDialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    // The texts of the columns from first to before end of a view's shown rows.
+    static QStringList shownCells(QAbstractItemView *view, int first, int end)
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = view->model();
+        const QModelIndex parent = view->rootIndex();
+        for (int row = 0; model && row < model->rowCount(parent); ++row) {
+            for (int column = first; column < end; ++column)
+                texts << model->index(row, column, parent).data().toString();
+        }
+        return texts;
+    }
+
+    // The names of the places on a file dialog's side that are not the
+    // names of their folders ("Computer").
+    static QStringList placeNames(QAbstractItemView *places)
+    {
+        // The role of each place's URL in Qt's list of places.
+        const int urlRole = Qt::UserRole + 1;
+        QStringList texts;
+        const QAbstractItemModel *model = places->model();
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex place = model->index(row, 0);
+            const QString text = place.data().toString();
+            const QString path = place.data(urlRole).toUrl().toLocalFile();
+            if (text != QFileInfo(path).fileName() && text != path)
+                texts << text;
+        }
+        return texts;
+    }
+
     static QString sizesText(const QIcon &icon)
     {
         QList<int> widths;

@@ -33,6 +33,7 @@ QtObject {
     property QtObject t_TableModelAlarm: TableModelAlarm {}
     property QtObject t_TableModelSelfTest: TableModelSelfTest {}
     property QtObject t_TreeModelShutdown: TreeModelShutdown {}
+    property QtObject t_FileDialog: FileDialog {}
 
     property QtObject s_Translator: Translator
     property QtObject s_Alarm: Alarm
@@ -88,7 +89,7 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         for (const char *type : {"GlobalDataDef", "ScheduleTaskData", "TableModelDevData", "TableModelAlarm",
-                                 "TableModelSelfTest", "TreeModelShutdown"})
+                                 "TableModelSelfTest", "TreeModelShutdown", "FileDialog"})
             QTest::newRow(type) << QString::fromLatin1(type);
     }
 

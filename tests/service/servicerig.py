@@ -264,7 +264,7 @@ class DesktopProgram:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.output = os.path.join(root.dir, "desktop.out")
         self.proc = None
-        # Runs before the program, e.g. nsenter into a mount namespace.
+        # Runs before the program, e.g. nsenter into a mount namespace, setpriv.
         self.launcher = []
 
     def start(self):

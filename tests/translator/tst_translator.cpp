@@ -332,27 +332,32 @@ void TestTranslator::qtTextsFollowTheLanguage_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("lookIn");  // Qt's file dialog's "Look in:", as it must read
+    QTest::addColumn<QString>("locale");  // the form of the sizes and dates beside it
 
-    QTest::newRow("english") << int(Translator::EN_GB) << "Look in:";
-    QTest::newRow("chinese") << int(Translator::ZH_CN) << QString::fromUtf8("查找范围：");
-    QTest::newRow("french") << int(Translator::FR_FR) << QString::fromUtf8("Voir dans :");
-    QTest::newRow("russian") << int(Translator::RU_RU) << QString::fromUtf8("Перейти к:");
+    QTest::newRow("english") << int(Translator::EN_GB) << "Look in:" << "en_GB";
+    QTest::newRow("chinese") << int(Translator::ZH_CN) << QString::fromUtf8("查找范围：") << "zh_CN";
+    QTest::newRow("french") << int(Translator::FR_FR) << QString::fromUtf8("Voir dans :") << "fr_FR";
+    QTest::newRow("russian") << int(Translator::RU_RU) << QString::fromUtf8("Перейти к:") << "ru_RU";
     // The system's: French where its translation ships, English where not.
     const bool frenchSystem = QLocale::system().name() == QLatin1String("fr_FR");
     QTest::newRow("following the system") << int(Translator::Auto)
-                                          << (frenchSystem ? QString::fromUtf8("Voir dans :") : QStringLiteral("Look in:"));
+                                          << (frenchSystem ? QString::fromUtf8("Voir dans :") : QStringLiteral("Look in:"))
+                                          << (frenchSystem ? "fr_FR" : "en_GB");
 }
 
 // Qt's own texts (its file dialogs, standard buttons) speak the language of
-// the program's texts, and English with them.
+// the program's texts, and English with them; the sizes and dates Qt writes
+// beside them take the same language's form.
 void TestTranslator::qtTextsFollowTheLanguage()
 {
     QFETCH(int, language);
     QFETCH(QString, lookIn);
+    QFETCH(QString, locale);
     Translator *translator = Translator::instance();
     translator->setLanguage(language == Translator::EN_GB ? int(Translator::RU_RU) : int(Translator::EN_GB));
     translator->setLanguage(language);
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    QCOMPARE(translator->shownLocale().name(), locale);
 }
 
 void TestTranslator::shippedTranslations_data()

@@ -515,10 +515,21 @@ bool MegatecPrivate::parseFaultBits(const QByteArray &line)
 
 bool MegatecPrivate::parseSerialNumber(const QByteArray &line)
 {
+    // NQU normally comes before I, which then shows the identity. When an I
+    // reply came first (the link came back between the two queries), its
+    // longer maker and model give way to NQU's as a whole, and the identity
+    // is shown now: the same as when NQU comes first, serial number included.
+    const bool shownByI = devInfoKnown;
+    if (shownByI) {
+        std::memset(upsData.compName, 0, sizeof upsData.compName);
+        std::memset(upsData.model, 0, sizeof upsData.model);
+    }
     copyText(upsData.sn, line, 1, 21);
     copyText(upsData.model, line, 23, 20);
     copyText(upsData.compName, line, 44, 10);
     nquKnown = true;
+    if (shownByI)
+        refreshIdentity();
     return true;
 }
 
