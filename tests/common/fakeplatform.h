@@ -82,10 +82,14 @@ public:
         CommandRunner::setInstance(nullptr);
         held = false;
         m_gate.release(1000);
+        // A run still held must leave before the gate it waits on is gone.
+        while (m_inside.load() > 0)
+            QThread::yieldCurrentThread();
     }
 
     int run(const QString &file) override
     {
+        ++m_inside;
         {
             QMutexLocker lock(&m_mutex);
             m_files.append(file);
@@ -93,7 +97,9 @@ public:
         }
         if (held)
             m_gate.acquire();
-        return exitCode;
+        const int code = exitCode;
+        --m_inside;
+        return code;
     }
     int runChecked(int, const QString &file) override { return run(file); }
 
@@ -118,4 +124,5 @@ private:
     QStringList m_files;
     QList<QPointer<QThread>> m_threads;
     QSemaphore m_gate;
+    std::atomic<int> m_inside{0};
 };

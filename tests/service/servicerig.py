@@ -378,3 +378,17 @@ class ServiceRoot:
         if os.environ.get("TOLVANE_SHOW_SERVICE_OUTPUT") and os.path.exists(self.output):
             print(self.read_output())
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def with_peers(test, program, desktop=None, smtp=None):
+    """Gives `test` (a unittest.TestCase) a program folder of its own as
+    test.root, the UPS simulator as test.ups and, where `smtp` is a list of
+    the server's options ([] for none), an SMTP server as test.smtp; each goes
+    away when the test ends."""
+    test.root = ServiceRoot(program, desktop=desktop)
+    test.addCleanup(test.root.remove)
+    test.ups = Ups(test.root.dir)
+    test.addCleanup(test.ups.stop)
+    if smtp is not None:
+        test.smtp = SmtpServer(*smtp)
+        test.addCleanup(test.smtp.stop)

@@ -107,6 +107,19 @@ class Case:
         since = time.monotonic()
         return bool(wait_for(lambda: len(self.status_replies(since)) >= 2, seconds))
 
+    def start_and_fail(self):
+        """Starts the service, lets it take the link and fails the mains: the
+        time of the first status reply that reports the failure."""
+        self.root.start()
+        if not self.takes_link():
+            raise RuntimeError("the service did not take the link")
+        set_at = time.monotonic()
+        self.ups.set(status=MAINS_FAILED)
+        failed = self.first_status(set_at, mains_failed=True)
+        if failed is None:
+            raise RuntimeError("the mains failure was not reported")
+        return failed
+
     def power_off(self, until):
         """When logind was asked to power off, waiting until `until`."""
         if wait_for(lambda: "PowerOff False" in self.logind.calls(), max(0.0, until - time.monotonic()), 0.02):
@@ -212,14 +225,7 @@ def clock_step(case, shift):
     seconds off (an NTP step): the power-off one minute after the failure."""
     if not os.path.exists(FAKETIME):
         raise Skip("libfaketime is not installed")
-    case.root.start()
-    if not case.takes_link():
-        raise RuntimeError("the service did not take the link")
-    set_at = time.monotonic()
-    case.ups.set(status=MAINS_FAILED)
-    failed = case.first_status(set_at, mains_failed=True)
-    if failed is None:
-        raise RuntimeError("the mains failure was not reported")
+    failed = case.start_and_fail()
     time.sleep(max(0.0, failed + 20 - time.monotonic()))
     case.root.stop(signal.SIGKILL)
     case.root.extra_env.update(LD_PRELOAD=FAKETIME, FAKETIME="%+d" % shift, FAKETIME_DONT_FAKE_MONOTONIC="1")
@@ -233,14 +239,7 @@ def capacity_unknown_after_take(case):
     reply, and a capacity reply came just before the link was let go. The
     countdown is not cut to 10 s."""
     case.ups.set(bp=1000)
-    case.root.start()
-    if not case.takes_link():
-        raise RuntimeError("the service did not take the link")
-    set_at = time.monotonic()
-    case.ups.set(status=MAINS_FAILED)
-    failed = case.first_status(set_at, mains_failed=True)
-    if failed is None:
-        raise RuntimeError("the mains failure was not reported")
+    failed = case.start_and_fail()
 
     # A capacity reply and no status reply after it, then the hand-over.
     muted = time.monotonic()

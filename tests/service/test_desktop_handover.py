@@ -17,7 +17,7 @@ import sys
 import time
 import unittest
 
-from servicerig import DesktopProgram, LogindBus, ServiceRoot, SmtpServer, Ups, wait_for, write_config
+from servicerig import DesktopProgram, LogindBus, wait_for, with_peers, write_config
 
 SERVICE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 DESKTOP = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/wendra"
@@ -34,12 +34,7 @@ class BothPrograms(unittest.TestCase):
         return {"enable": False}
 
     def setUp(self):
-        self.root = ServiceRoot(SERVICE, desktop=DESKTOP)
-        self.addCleanup(self.root.remove)
-        self.ups = Ups(self.root.dir)
-        self.addCleanup(self.ups.stop)
-        self.smtp = SmtpServer()
-        self.addCleanup(self.smtp.stop)
+        with_peers(self, SERVICE, desktop=DESKTOP, smtp=[])
         self.logind = LogindBus(self.root.dir)
         self.addCleanup(self.logind.stop)
         self.root.extra_env["DBUS_SYSTEM_BUS_ADDRESS"] = self.logind.address

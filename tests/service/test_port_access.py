@@ -24,7 +24,7 @@ import sys
 import time
 import unittest
 
-from servicerig import DesktopProgram, PrivateMounts, ServiceRoot, SmtpServer, Ups, wait_for, write_config
+from servicerig import DesktopProgram, PrivateMounts, wait_for, with_peers, write_config
 
 SERVICE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 DESKTOP = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/wendra"
@@ -46,12 +46,7 @@ def qt_lock_name(path):
 @unittest.skipUnless(os.geteuid() == 0, "needs root: another account, and a /run/lock of the test's own")
 class PortTest(unittest.TestCase):
     def setUp(self):
-        self.root = ServiceRoot(SERVICE, desktop=DESKTOP)
-        self.addCleanup(self.root.remove)
-        self.ups = Ups(self.root.dir)
-        self.addCleanup(self.ups.stop)
-        self.smtp = SmtpServer()
-        self.addCleanup(self.smtp.stop)
+        with_peers(self, SERVICE, desktop=DESKTOP, smtp=[])
         self.home = os.path.join(self.root.dir, "home")
         os.mkdir(self.home, 0o700)
         # A throw-away account owns the program folder, as ./install --user

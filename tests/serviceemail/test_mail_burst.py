@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "service"))
-from servicerig import ServiceRoot, SmtpServer, Ups, wait_for, write_config  # noqa: E402
+from servicerig import wait_for, with_peers, write_config  # noqa: E402
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
@@ -22,12 +22,7 @@ PHASES = [(1, 0xFFFF, 106), (1, 0, 106), (2, 0xFFFF, 81), (2, 0, 81)]
 
 class MailBurst(unittest.TestCase):
     def setUp(self):
-        self.root = ServiceRoot(PROGRAM)
-        self.addCleanup(self.root.remove)
-        self.ups = Ups(self.root.dir)
-        self.addCleanup(self.ups.stop)
-        self.smtp = SmtpServer("--greet-delay", "0.3")
-        self.addCleanup(self.smtp.stop)
+        with_peers(self, PROGRAM, smtp=["--greet-delay", "0.3"])
 
     def diagnosis(self):
         return "service output:\n%s\nalarm rows: %d, mails: %d, sessions: %d" % (

@@ -28,7 +28,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "service"))
-from servicerig import DesktopProgram, ServiceRoot, SmtpServer, Ups, wait_for, write_config  # noqa: E402
+from servicerig import DesktopProgram, SmtpServer, wait_for, with_peers, write_config  # noqa: E402
 
 SERVICE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 DESKTOP = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/wendra"
@@ -55,10 +55,7 @@ class MailRig(unittest.TestCase):
     up on a port fixed beforehand, when a case starts it."""
 
     def setUp(self):
-        self.root = ServiceRoot(SERVICE, desktop=DESKTOP)
-        self.addCleanup(self.root.remove)
-        self.ups = Ups(self.root.dir)
-        self.addCleanup(self.ups.stop)
+        with_peers(self, SERVICE, desktop=DESKTOP)
         self.port = free_port()
         self.smtp = None
         self.desktop = DesktopProgram(self.root)
