@@ -1,16 +1,13 @@
 #include "alarm/alarm.h"
 
 #include "alarm/alarmrecord.h"
-#include "database/database.h"
-#include "log/logcategories.h"
-#include "log/writehealth.h"
+#include "alarm/alarmrows.h"
 #include "platform/beattimer.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QTimer>
 #include <QVector>
 
 namespace {
@@ -247,6 +244,8 @@ const FaultText group2Texts[] = {
 const char *const clearedPrefix = QT_TRANSLATE_NOOP("Alarm", "Returned from: ");
 
 constexpr int tickMs = 1000;
+// Rows the database did not take are tried again this often while they wait.
+constexpr int rowRetryMs = 5000;
 
 constexpr int group1Base = 0x10000;
 constexpr int group2Base = 0x20000;
@@ -320,8 +319,19 @@ public:
         return removed;
     }
 
+    // Rows that wait are tried again on a timer until none does.
+    void watchRows()
+    {
+        if (rows.waiting() == 0)
+            rowRetry.stop();
+        else if (!rowRetry.isActive())
+            rowRetry.start(rowRetryMs);
+    }
+
     Alarm *q;
     BeatTimer timer{tickMs};
+    AlarmRows rows;
+    QTimer rowRetry;
     QVector<AlarmItem> alarms;
     QMap<int, quint32> eventTimes;
     // Times of the UPS's codes as they stood when the link forgot them.
@@ -335,6 +345,10 @@ Alarm::Alarm()
 {
     connect(d->timer.timer(), &QTimer::timeout, this, &Alarm::onTimerEvent);
     d->timer.startBeat();
+    connect(&d->rowRetry, &QTimer::timeout, this, [this] {
+        d->rows.retry();
+        d->watchRows();
+    });
 }
 
 Alarm::~Alarm()
@@ -396,14 +410,12 @@ bool Alarm::addAlarm(int code)
     if (text.isEmpty())
         return false;
 
-    d->alarms.append({d->nowText(), code});
+    const QDateTime now = d->now();
+    d->alarms.append({AlarmPrivate::timeText(now), code});
 
-    QSqlQuery query;
-    query.prepare(QStringLiteral("insert into %1(alarm) values(?)").arg(Database::tableName(Database::TableAlarm)));
-    query.addBindValue(code);
-    static WriteHealth alarmRows(lcAlarm, QStringLiteral("alarms to the database"));
-    const bool stored = query.exec();
-    alarmRows.report(stored, query.lastError().text());
+    // A row the database does not take now is stored later at this moment.
+    if (!d->rows.add(code, now))
+        d->watchRows();
 
     if (d->mailSink)
         d->mailSink(text);
@@ -460,6 +472,18 @@ bool Alarm::keepAlarm(int code)
     d->alarms.append({d->heldTimes.value(code, d->nowText()), code});
     d->notifyCount();
     return true;
+}
+
+void Alarm::takeWaitingRows(AlarmRecord *record)
+{
+    d->rows.takeOver(record);
+    d->watchRows();
+}
+
+void Alarm::leaveWaitingRows()
+{
+    d->rows.letGo();
+    d->watchRows();
 }
 
 void Alarm::resume(const AlarmRecord &record)

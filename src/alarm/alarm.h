@@ -82,6 +82,15 @@ public:
     // off. True when the code is listed afterwards, false when it has no text.
     bool keepAlarm(int code);
 
+    // Rows of the alarm table that the database did not take wait (see
+    // AlarmRows) and are tried again every few seconds. The program takes
+    // the UPS link: the rows the program that held it could not store yet
+    // become this one's and are added to `record` (they are part of what it
+    // left). The program lets go of the link: its waiting rows are left to
+    // the program that takes it next.
+    void takeWaitingRows(AlarmRecord *record);
+    void leaveWaitingRows();
+
     // The program takes the UPS link: the list becomes the alarms that the
     // record holds as raised and not ended, each with the time it was raised
     // at, without a table row or a mail; pending events are dropped. The

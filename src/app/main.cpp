@@ -2,6 +2,7 @@
 #include "app/quickbackend.h"
 #include "crashdump/crashdump.h"
 #include "devcomm/devcomm.h"
+#include "handover/linkrequest.h"
 #include "log/logcategories.h"
 #include "log/messagelog.h"
 #include "models/listmodelemailuser.h"
@@ -170,6 +171,13 @@ int main(int argc, char *argv[])
     std::optional<ServiceScheduleTask> scheduler;
     Startup::startCore([&scheduler] { return &scheduler.emplace(); });
 
+    // The link is tried from now on: where the service holds it, every 100 ms
+    // once the event loop runs, until the service lets go of it. Taken, it
+    // goes on where the service (or the last run) left it: the alarm list,
+    // the status the first replies are compared with and a running shutdown
+    // countdown go on from the stored alarms.
+    DevComm::instance()->start();
+
     // Before the first Qt Quick window: its renderer is fixed from then on.
     QuickBackend::apply();
     QQuickView view;
@@ -203,10 +211,10 @@ int main(int argc, char *argv[])
     Translator::instance()->setEngine(view.engine());
     Translator::instance()->init();
 
-    // Takes the link where the service (or the last run) left it: the alarm
-    // list, the status the first replies are compared with and a running
-    // shutdown countdown go on from the stored alarms.
-    DevComm::instance()->start();
+    // The window is loaded and the event loop runs next: the program can
+    // watch the UPS from now on, so the service, which watches it meanwhile,
+    // may let go of the link.
+    LinkRequest::ask(Settings::instance()->dataPath());
 
     const QStringList arguments = QCoreApplication::arguments();
     const bool hidden = arguments.size() > 1 && arguments.at(1) == QLatin1String("-srv");

@@ -144,10 +144,24 @@ void DevCommPrivate::pollStep()
     pollTimer->start(pace.unansweredMs);
     if (policy.followsSettings && commType == DevComm::COM && !serial->isOpen()) {
         loadSerialSettings();
-        if (commType != DevComm::COM)
+        if (commType != DevComm::COM) {
+            paceTake();
             return; // the next poll step takes the USB side
+        }
     }
     transport()->poll();
+    paceTake();
+}
+
+void DevCommPrivate::paceTake()
+{
+    // The other program lets go of the device at once when it is asked to;
+    // a serial link without a port has nothing to wait for.
+    if (!resumeOnOpen || transport()->isOpen() || !takeClock.isValid()
+        || takeClock.elapsed() >= pace.takeRetryWindowMs
+        || (commType == DevComm::COM && SerialTransport::isNoPort(serial->chosenPort())))
+        return;
+    pollTimer->start(pace.takeRetryMs);
 }
 
 void DevCommPrivate::deviceOpened()
@@ -160,7 +174,11 @@ void DevCommPrivate::deviceOpened()
 
 void DevCommPrivate::unopened()
 {
-    // Counted as silence counts the polls without an answer.
+    // Counted as silence counts the polls without an answer, at the poll
+    // pace: the quick attempts of a take count as often as those would.
+    if (openFailures > 0 && unopenedClock.elapsed() < pace.unansweredMs - pace.takeRetryMs / 2)
+        return;
+    unopenedClock.start();
     if (++openFailures != MaxMissed + 1)
         return;
     qCWarning(lcDevComm).noquote() << QStringLiteral("serial port \"%1\" has not opened in %2 attempts: %3")
@@ -265,7 +283,9 @@ void DevCommPrivate::resumeRecord()
 {
     if (megatec->isOnline())
         return;
-    const AlarmRecord record = AlarmRecord::read();
+    AlarmRecord record = AlarmRecord::read();
+    // The rows the other program could not store yet are part of what it left.
+    Alarm::instance()->takeWaitingRows(&record);
     Alarm::instance()->resume(record);
     megatec->resume(record);
     recordedUp = record.latest({Alarm::CommLost, Alarm::CommNormal}) == Alarm::CommNormal;
@@ -440,6 +460,7 @@ void DevComm::start()
     // The link is taken once its device is open: until then the other
     // program may hold it, and store more.
     d->resumeOnOpen = true;
+    d->takeClock.start();
     if (d->transport()->isOpen())
         d->deviceOpened();
     d->firstReadingDue = true;
@@ -620,6 +641,8 @@ void DevComm::stop()
     d->resumeOnOpen = false;
     // The save timer goes on; it writes nothing while the link is offline.
     d->megatec->reset();
+    // Alarm rows that wait are stored by the program that takes the link.
+    Alarm::instance()->leaveWaitingRows();
 }
 
 #endif

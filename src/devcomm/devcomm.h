@@ -70,12 +70,13 @@ public:
     ~DevComm() override;
 
     // Takes the link and opens the one named by the stored type and port.
-    // Once the device is open (the other program has let go of it), the
-    // program goes on from what the alarm table records: the alarm list and
-    // the status the first replies are compared with come from it, a link
-    // recorded as up raises no "Communication established" when the UPS
-    // answers (and is lost when it does not), and the first reading is
-    // stored as it comes. The desktop program opens the link as a choice on
+    // While the other program still holds the device, opening is tried every
+    // 100 ms (for 15 s, then at the poll pace). Once the device is open (the
+    // other program has let go of it), the program goes on from what the
+    // alarm table records: the alarm list and the status the first replies
+    // are compared with come from it, a link recorded as up raises no
+    // "Communication established" when the UPS answers (and is lost when it
+    // does not), and the first reading is stored as it comes. The desktop program opens the link as a choice on
     // the settings page is opened and starts the 250 ms serial port scan;
     // the service program polls at once, its poll steps open the port with
     // the settings read anew for each attempt, and user commands that waited

@@ -7,6 +7,7 @@
 #include "devcomm/devcommserial_p.h"
 #include "devcomm/devcommusb_p.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -53,6 +54,11 @@ struct LinkPace
     int unansweredMs = 1500;
     int portScanMs = 250;
     int saveCycleUnitMs = 1000;
+    // The program takes the link and its device is not free yet (the other
+    // program lets go of it any moment): opening is tried this often, for at
+    // most takeRetryWindowMs after start(), then at the unanswered pace.
+    int takeRetryMs = 100;
+    int takeRetryWindowMs = 15000;
 };
 
 // Tells those who asked (DevComm::onLinkTaken) that the program takes the
@@ -82,6 +88,9 @@ public:
     // Where the link follows the settings, each attempt to open the serial
     // port takes the port, speed and link type they name now.
     void pollStep();
+    // While the link is being taken and its device did not open, the next
+    // attempt comes at the take's pace.
+    void paceTake();
 
     // What the transports tell (TransportEvents). The first device opened
     // after start() takes the link.
@@ -183,6 +192,10 @@ public:
     // stored all it will store); a program that never gets the device acts
     // on nothing of the record, whose end it would never see.
     bool resumeOnOpen = false;
+    // Since start(): the window of quick attempts to open the device.
+    QElapsedTimer takeClock;
+    // Since the last attempt to open the device that was counted.
+    QElapsedTimer unopenedClock;
     unsigned int saveCycle = 0;
     int baud = 2400;
     // The stored baud rate was unusable at the last read (warned once).

@@ -83,12 +83,10 @@ void SerialTransport::poll()
                 m_events.unopened();
             return; // tried again on the next poll step
         }
+        m_driver.lineOpened();
         m_events.deviceOpened();
-        // Two commands go out back to back as the port opens: the first
-        // before the line counts as started, then the one of this poll.
-        writeNext();
-        if (!m_line->isOpen())
-            return; // that write failed
+        // One command at a time from the very first: the next goes out once
+        // this one has its reply or its time-out.
         m_events.lineStarted();
     } else if (m_failures.clear()) {
         // Open since the last poll step, and no error closed it.

@@ -64,8 +64,8 @@ public:
     // The chosen serial port did not open at a poll step (the transport
     // knows why).
     virtual void unopened() = 0;
-    // The serial port that just opened took its first command: the save
-    // cycle and the count of unanswered commands start.
+    // The serial port just opened and its first command goes out now: the
+    // save cycle starts, and the count of unanswered commands starts with it.
     virtual void lineStarted() = 0;
     virtual void unanswered(Poll poll) = 0;
     // A complete answer came and the driver has taken it. statusReply: it

@@ -6,9 +6,10 @@
 
 // What the program that holds the UPS link leaves for the program that takes
 // it next (the other program of the program folder, or itself started again),
-// beside the alarm table: facts of the running boot, timed on the boot clock
-// (platform/bootclock.h), one record of each kind. Both programs of a program
-// folder share the file through their data folder.
+// beside the alarm table, and the desktop program's request for the link:
+// facts of the running boot, timed on the boot clock (platform/bootclock.h),
+// one record of each kind. Both programs of a program folder share the file
+// through their data folder.
 //
 // The file is made once at its full size and from then on rewritten in place,
 // never replaced: an update needs no new block of the disk, so it goes on
@@ -28,6 +29,10 @@ public:
     enum Kind : quint16 {
         // The shutdown countdown (ServiceShutdown).
         Countdown = 1,
+        // Alarm rows the database did not take yet (AlarmRows).
+        UnstoredAlarms = 2,
+        // The desktop program asks for the UPS link (LinkRequest).
+        LinkWanted = 3,
     };
 
     enum class Found {

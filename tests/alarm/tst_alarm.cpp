@@ -1,8 +1,10 @@
 #include "alarm/alarm.h"
 #include "alarm/alarmrecord.h"
+#include "alarm/alarmrows.h"
 #include "common/dataroot.h"
 #include "common/testsupport.h"
 #include "database/database.h"
+#include "handover/handoverfile.h"
 #include "settings/settings.h"
 
 #include <QSignalSpy>
@@ -470,6 +472,85 @@ private slots:
 
         alarm->resume(AlarmRecord());
         QCOMPARE(alarm->alarmNum(), 0);
+    }
+
+    // The database takes no rows for a while (a full disk): each alarm is
+    // listed and mailed once as it comes; its row waits with its moment, in
+    // the hand-over state while the program holds the link, and rows after
+    // it wait behind it. A program that takes the link goes on from them as
+    // from stored rows and stores them, in order and at their moments, once
+    // the database takes rows again: one row and one mail for each alarm.
+    void rowsTheDatabaseRefusesWaitWithTheirMoments()
+    {
+        Alarm *alarm = Alarm::instance();
+        AlarmRecord held;
+        alarm->takeWaitingRows(&held);
+        QVERIFY(QSqlQuery().exec(QStringLiteral("create temp trigger refused before insert on alarm "
+                                                "begin select raise(abort, 'database or disk is full'); end")));
+        alarm->addAlarm(Alarm::MainsFault);
+        advance(30);
+        alarm->addEvent(Alarm::BuzzerOn);
+        QCOMPARE(mails.size(), 2);
+        QVERIFY(TestSupport::alarmRows().isEmpty());
+        const auto handedOver = [] {
+            HandOverFile::Records records;
+            QVector<AlarmRows::Row> rows;
+            HandOverFile(HandOverFile::pathIn(TestSupport::dataRoot())).read(&records);
+            AlarmRows::decode(records.value(HandOverFile::UnstoredAlarms), &rows);
+            QList<QPair<int, QDateTime>> list;
+            for (const AlarmRows::Row &row : rows)
+                list.append({row.code, row.time});
+            return list;
+        };
+        const QList<QPair<int, QDateTime>> waiting{{Alarm::MainsFault, startTime},
+                                                   {Alarm::BuzzerOn, startTime.addSecs(30)}};
+        QCOMPARE(handedOver(), waiting);
+
+        // This program lets go of the link and takes it again, as the other
+        // program would: the rows are part of the record.
+        alarm->leaveWaitingRows();
+        AlarmRecord record = AlarmRecord::read();
+        alarm->takeWaitingRows(&record);
+        QVERIFY(record.isRaised(Alarm::MainsFault));
+        QCOMPARE(record.since(Alarm::MainsFault), startTime);
+        QCOMPARE(record.latest({Alarm::BuzzerOn, Alarm::BuzzerOff}), int(Alarm::BuzzerOn));
+        alarm->resume(record);
+        QCOMPARE(alarm->alarmCodes(), QList<int>{Alarm::MainsFault});
+        QCOMPARE(alarm->allAlarm().at(0).toMap().value("time").toString(), timeText(startTime));
+        QVERIFY(TestSupport::alarmRows().isEmpty());
+
+        // Room again: the next row goes in after the two that waited, which
+        // keep their moments.
+        QVERIFY(QSqlQuery().exec(QStringLiteral("drop trigger refused")));
+        advance(30);
+        alarm->addAlarm(Alarm::UPSFault);
+        QCOMPARE(TestSupport::alarmRows(), (QList<int>{Alarm::MainsFault, Alarm::BuzzerOn, Alarm::UPSFault}));
+        QSqlQuery times(QStringLiteral("select dateTime from alarm order by id limit 2"));
+        QStringList stored;
+        while (times.next())
+            stored << times.value(0).toString();
+        QCOMPARE(stored, QStringList({timeText(startTime), timeText(startTime.addSecs(30))}));
+        QVERIFY(handedOver().isEmpty());
+        QCOMPARE(mails.size(), 3);
+        alarm->leaveWaitingRows();
+    }
+
+    // The hand-over record of waiting rows: what is written is read back;
+    // one of another version or length is refused.
+    void waitingRowsRecord()
+    {
+        const QVector<AlarmRows::Row> rows{{Alarm::CommLost, startTime}, {0x10000 + 7, startTime.addMSecs(1500)}};
+        QVector<AlarmRows::Row> read;
+        QVERIFY(AlarmRows::decode(AlarmRows::encode(rows), &read));
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(1).code, 0x10000 + 7);
+        QCOMPARE(read.at(1).time, startTime.addMSecs(1500));
+        QVERIFY(AlarmRows::encode({}).isEmpty());
+        QVERIFY(AlarmRows::decode(QByteArray(), &read) && read.isEmpty());
+        QByteArray other = AlarmRows::encode(rows);
+        other[0] = 2;
+        QVERIFY(!AlarmRows::decode(other, &read));
+        QVERIFY(!AlarmRows::decode(AlarmRows::encode(rows).chopped(1), &read));
     }
 
     void timerExpiresEventsOnItsOwn()

@@ -20,35 +20,53 @@ private slots:
     void init() { QVERIFY(f.normal()); }
 
     // First: the fresh link's query cycle, started from the stored settings.
-    void startPollsInCommandOrder()
+    // From the very first command after the opening, each goes out once the
+    // one before has its reply (100 ms after it) or its time-out (1500 ms
+    // after it, the UPS being silent): the replies to the first two, battery
+    // time and capacity, are both read, and the first status reading goes by
+    // them.
+    void startPollsOneCommandAtATime()
     {
         QVERIFY(f.ups.clearLog());
+        QVERIFY(f.ups.set({{"btMinutes", 42}, {"bp", 735}}));
+        QVERIFY(f.ups.mute({"NQU"}));
+        float capacity = -1;
+        int minutes = -1;
+        const QMetaObject::Connection first = connect(f.dev, &DevComm::onlineChanged, this, [&](bool online) {
+            if (online && capacity < 0) {
+                capacity = f.dev->upsData()->battCapacity;
+                minutes = f.dev->upsData()->battRemainTime;
+            }
+        });
         f.dev->start();
-        QVERIFY(f.ups.waitForCommands(11, 6000));
+        QVERIFY(f.ups.waitForCommands(11, 8000));
+        disconnect(first);
         QCOMPARE(f.ups.commands().mid(0, 11),
-                 QList<QByteArray>({"BT", "BP", "NQU", "F", "I", "Q1", "A1", "BT", "BP", "Q1", "A1"}));
+                 QList<QByteArray>({"BT", "BP", "NQU", "F", "I", "Q1", "A1", "BT", "BP", "NQU", "Q1"}));
         QVERIFY(f.dev->isOnline());
+        QCOMPARE(capacity, 73.5f);
+        QCOMPARE(minutes, 42);
 
-        // Opening the port writes two commands back to back; their replies
-        // overlap, so nothing counts as answered and the third command
-        // follows 1500 ms later. From then on every command goes out 100 ms
-        // after the complete reply to the one before.
         const QList<UpsSimulator::Entry> log = f.ups.log();
         QList<int> cmds;
         for (int i = 0; i < log.size(); ++i)
             if (log.at(i).kind == "cmd")
                 cmds << i;
-        QVERIFY(log.at(cmds.at(1)).time - log.at(cmds.at(0)).time < 0.05);
-        const double third = log.at(cmds.at(2)).time - log.at(cmds.at(0)).time;
-        QVERIFY2(third >= 1.45 && third < 1.9, qPrintable(QString::number(third)));
-        for (int n = 3; n < 11; ++n) {
+        for (int n = 1; n < 11; ++n) {
+            // The outcome of the command before comes between the two.
+            QCOMPARE(cmds.at(n) - 1, cmds.at(n - 1) + 1);
             const UpsSimulator::Entry &before = log.at(cmds.at(n) - 1);
-            QCOMPARE(before.kind, QByteArray("reply"));
-            const double gap = log.at(cmds.at(n)).time - before.time;
-            QVERIFY2(gap >= 0.095 && gap < 0.4, qPrintable(QStringLiteral("%1: %2").arg(n).arg(gap)));
+            const UpsSimulator::Entry &previous = log.at(cmds.at(n - 1));
+            const bool silent = previous.text == "NQU";
+            QCOMPARE(before.kind, QByteArray(silent ? "none" : "reply"));
+            // The time-out counts from the command, the pace from its reply.
+            const double gap = log.at(cmds.at(n)).time - (silent ? previous.time : before.time);
+            const double least = silent ? 1.45 : 0.095;
+            QVERIFY2(gap >= least && gap < least + 0.4, qPrintable(QStringLiteral("%1: %2").arg(n).arg(gap)));
         }
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommNormal});
         QCOMPARE(f.dev->devData().value("devOnline").toBool(), true);
+        QVERIFY(f.ups.mute({}));
     }
 
     void saveCycleRange()
@@ -102,10 +120,9 @@ private slots:
     {
         QVERIFY(f.ups.setMode(UpsSimulator::Silent));
         QVERIFY(f.reopen());
-        QVERIFY(f.ups.waitForCommands(4, 5000));
+        QVERIFY(f.ups.waitForCommands(3, 5000));
         const QList<double> times = f.ups.commandTimes();
-        QVERIFY(times.at(1) - times.at(0) < 0.05);
-        for (int i = 2; i < 4; ++i) {
+        for (int i = 1; i < 3; ++i) {
             const double pause = times.at(i) - times.at(i - 1);
             QVERIFY2(pause >= 1.45 && pause < 1.9, qPrintable(QString::number(pause)));
         }

@@ -53,10 +53,9 @@ private slots:
         Alarm::instance()->setMailSink([](const QString &) {});
     }
 
-    // The port opens with two commands back to back, the line started
-    // between them; then one command per poll, each reply taken by the
-    // driver before the link hears of it, the first status reply bringing
-    // the UPS online.
+    // The port opens, the line starts and its first command goes out; then
+    // one command per poll, each reply taken by the driver before the link
+    // hears of it, the first status reply bringing the UPS online.
     void serial()
     {
         UpsSimulator ups;
@@ -70,14 +69,13 @@ private slots:
         connect(serial.line(), &SerialLine::readyRead, this, [&] { serial.read(); });
 
         serial.poll();
-        QCOMPARE(events.take(), QStringList({"opened", "unanswered command", "started", "unanswered command"}));
-        // The first reply is matched against the second command: taken by none.
-        QVERIFY(ups.waitUntilDealtWith(2));
-        QTRY_VERIFY_WITH_TIMEOUT(LinkTools::portDrained(serial.line()), 5000);
-        QVERIFY(events.log.isEmpty());
+        QCOMPARE(events.take(), QStringList({"opened", "started", "unanswered command"}));
+        QTRY_COMPARE_WITH_TIMEOUT(events.log, QStringList{"answered"}, 5000);
+        events.take();
+        QCOMPARE(ups.commands(), QList<QByteArray>{"BT"});
 
         QStringList expected;
-        for (const QByteArray command : {"NQU", "F", "I", "Q1", "A1"}) {
+        for (const QByteArray command : {"BP", "NQU", "F", "I", "Q1", "A1"}) {
             serial.poll();
             const bool status = command == "Q1";
             expected << (status ? "unanswered status query" : "unanswered command")

@@ -630,13 +630,54 @@ private slots:
         QVERIFY(m.recvData(line.mid(30)));
         QVERIFY(m.isOnline());
 
-        // Two replies in one chunk: the first counts, the second is dropped;
-        // bytes after the first reply join it into one longer line.
+        // Two replies in one chunk: the first counts, the second is dropped,
+        // as is any other line before the next command: the command has its
+        // reply.
         select(m, Megatec::CmdBrenkBP);
         QVERIFY(m.recvData("#0500\r#1000\r"));
         QCOMPARE(m.upsData()->battCapacity, 50.0f);
         QVERIFY(!m.recvData("#0700\r"));
         QCOMPARE(m.upsData()->battCapacity, 50.0f);
+    }
+
+    // Each line is judged alone: a refused line (a late reply to the command
+    // before, noise) leaves nothing that the reply after it is read with,
+    // whether both come in one read or in two.
+    void aRefusedLineSpoilsNothing_data()
+    {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<QList<bool>>("taken");
+        const QByteArray lateBt = "#0100 012.5\r";
+        QTest::newRow("one read") << QByteArrayList{lateBt + "#0750\r"} << QList<bool>{true};
+        QTest::newRow("two reads") << QByteArrayList{lateBt, "#0750\r"} << QList<bool>{false, true};
+        QTest::newRow("split across reads") << QByteArrayList{lateBt + "#07", "50\r"} << QList<bool>{false, true};
+        QTest::newRow("noise first") << QByteArrayList{"x\r", "\r", "#0750\r"} << QList<bool>{false, false, true};
+    }
+    void aRefusedLineSpoilsNothing()
+    {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(QList<bool>, taken);
+        Megatec m;
+        select(m, Megatec::CmdBrenkBP);
+        for (int i = 0; i < reads.size(); ++i)
+            QCOMPARE(m.recvData(reads.at(i)), taken.at(i));
+        QCOMPARE(m.upsData()->battCapacity, 75.0f);
+    }
+
+    // The line opened anew (another program had it): what was held from
+    // before is no reply, and nothing is one until a command asks.
+    void aLineOpenedWaitsForItsFirstCommand()
+    {
+        Megatec m;
+        select(m, Megatec::CmdBrenkBP);
+        QVERIFY(!m.recvData("#05"));
+        m.lineOpened();
+        QVERIFY(!m.recvData("00\r"));
+        QVERIFY(!m.recvData("#0500\r"));
+        QCOMPARE(m.upsData()->battCapacity, 0.0f);
+        select(m, Megatec::CmdBrenkBT);
+        QVERIFY(m.recvData("#0042 012.5\r"));
+        QCOMPARE(m.upsData()->battRemainTime, quint16(42));
     }
 
     void overflow_data()
@@ -668,10 +709,7 @@ private slots:
         Megatec m;
         select(m, Megatec::CmdBrenkBP);
         QVERIFY(!m.recvData(QByteArray(127, 'x') + '\r')); // 128 bytes: wrong form
-        QVERIFY(!m.recvData("#1000\r"));                   // the buffer is full: discarded
-        m.nextCommand();
-        select(m, Megatec::CmdBrenkBP);
-        QVERIFY(m.recvData("#1000\r"));
+        QVERIFY(m.recvData("#1000\r"));                    // a line of its own
     }
 
     // ------------------------------------------------------------ status and faults

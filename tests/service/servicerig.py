@@ -233,14 +233,16 @@ class LogindBus:
 class DesktopStandIn:
     """A desktop program without a window: a copy of sleep placed as "wendra"
     in the service's program folder, the file the service watches for, run
-    for as long as it lives (by another account with `account`)."""
+    for as long as it lives (by another account with `account`). It never
+    asks for the link, as a desktop program of an older build; with `asker`
+    (tests/fixtures/linkasker) in place of sleep, it asks at once."""
 
-    def __init__(self, folder, account=None):
+    def __init__(self, folder, account=None, asker=None):
         self.path = os.path.join(folder, "wendra")
         if not os.path.exists(self.path):
-            shutil.copy2("/bin/sleep", self.path)
+            shutil.copy2(asker or "/bin/sleep", self.path)
         prefix = ["setpriv", "--reuid=" + account, "--regid=nogroup", "--init-groups"] if account else []
-        self.proc = subprocess.Popen(prefix + [self.path, "600"])
+        self.proc = subprocess.Popen(prefix + [self.path, folder if asker else "600"])
 
     def end(self):
         if self.proc.poll() is None:

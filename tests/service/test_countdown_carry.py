@@ -5,7 +5,7 @@ and the hand-over state it left. A countdown goes on only where the program
 that held the link was running it in this boot, timed on the boot clock
 whatever the wall clock says; anything else starts as a fresh start does.
 
-    test_countdown_carry.py TOLVANESVC
+    test_countdown_carry.py TOLVANESVC [LINKASKER]
 
 Each case waits through a countdown of one minute, the shortest the settings
 allow, and needs nothing of the others: they run side by side.
@@ -23,6 +23,8 @@ import unittest
 from servicerig import DesktopStandIn, LogindBus, PrivateMounts, ServiceRoot, Ups, wait_for, write_config
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
+# The stand-in desktop program that asks for the link.
+ASKER = sys.argv.pop(1) if len(sys.argv) > 1 else "build/tests/bin/linkasker"
 
 FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
 MAINS_FAULT, MAINS_NORMAL, BATT_LOW = 2, 3, 4
@@ -162,7 +164,7 @@ def ended_failure(case, age):
     if first is None:
         raise RuntimeError("no status reply after the start")
     case.expect(case.takes_link(), "the service did not take the link again")
-    desktop = DesktopStandIn(case.root.dir)
+    desktop = DesktopStandIn(case.root.dir, asker=ASKER)
     try:
         case.expect(wait_for(lambda: not case.root.holds(case.ups.device), 5), "the link was not handed over")
     finally:
@@ -244,7 +246,7 @@ def capacity_unknown_after_take(case):
     case.ups.request(cmd="mute", commands=["Q1"])
     wait_for(lambda: any(kind == "reply" and text == "#1000" and t > muted
                          for t, kind, text in case.ups.entries()), 5)
-    desktop = DesktopStandIn(case.root.dir)
+    desktop = DesktopStandIn(case.root.dir, asker=ASKER)
     try:
         case.expect(wait_for(lambda: not case.root.holds(case.ups.device), 5), "the link was not handed over")
         # After the take, status replies come and capacity replies do not.

@@ -10,6 +10,7 @@ noisy status reply is no lost link.
     test_desktop_handover.py TOLVANESVC WENDRA [TestClass]
 """
 import base64
+import datetime
 import os
 import signal
 import sys
@@ -158,6 +159,49 @@ class CountdownAcrossAKill(BothPrograms):
         with open(self.marker) as f:
             self.assertEqual(f.read(), "ran\n")
         self.assertEqual(self.rows(MAINS_FAULT), 1)
+
+
+class UnwatchedGaps(BothPrograms):
+    """How long the UPS goes unwatched as the link changes hands, seen from
+    the UPS: the longest pause between two commands around each take is the
+    time no program held the port, plus at most one reply and one poll step."""
+
+    CYCLES = 10
+
+    def longest_pause(self, begin, end):
+        times = [t for t, kind, _ in self.ups.entries() if kind == "cmd" and begin <= t <= end]
+        return max((b - a for a, b in zip(times, times[1:])), default=end - begin)
+
+    def reading_times(self, first_id):
+        rows = self.root.query("select dateTime from device_data where id > ? order by id", (first_id,)) or []
+        return [datetime.datetime.strptime(row[0], "%Y-%m-%d %H:%M:%S").timestamp() for row in rows]
+
+    def test_ten_starts_and_quits_of_the_desktop_program(self):
+        first_id = (self.root.query("select coalesce(max(id), 0) from device_data") or [(0,)])[0][0]
+        pauses = []
+        for _ in range(self.CYCLES):
+            begin = time.monotonic()
+            self.desktop.start()
+            self.assertTrue(self.takes_link(self.desktop), self.diagnosis())
+            taken = time.monotonic()
+            self.desktop.end()
+            self.assertTrue(self.takes_link(self.root), self.diagnosis())
+            pauses.append((round(self.longest_pause(begin, taken), 3),
+                           round(self.longest_pause(taken, time.monotonic()), 3)))
+        every = sorted(p for pair in pauses for p in pair)
+        median = (every[len(every) // 2 - 1] + every[len(every) // 2]) / 2
+        print("pauses at each take (start, quit), seconds: %s; median %.3f" % (pauses, median))
+        self.assertLessEqual(max(every), 1.5, pauses)
+        self.assertLessEqual(median, 0.7, pauses)
+
+        # A reading every second: the first after each take is stored at once.
+        readings = self.reading_times(first_id)
+        gaps = [b - a for a, b in zip(readings, readings[1:])]
+        print("readings: %d, longest gap %.0f s" % (len(readings), max(gaps, default=0)))
+        self.assertGreaterEqual(len(readings), self.CYCLES * 2)
+        self.assertLessEqual(max(gaps), 3, [(i, g) for i, g in enumerate(gaps) if g > 1])
+        self.assertEqual(self.rows(COMM_LOST), 0, self.diagnosis())
+        self.assertNotIn("Communication lost", self.mail_texts())
 
 
 if __name__ == "__main__":

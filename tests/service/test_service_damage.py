@@ -2,11 +2,15 @@
 """tolvanesvc -e on bad days: a settings value that QSettings cannot read (in
 a file it may rewrite, and in one on a read-only folder) and a data folder on
 a full disk. It starts, watches the simulated UPS and says what went wrong in
-one line where it starts and one where it ends. Damaged date-times in the
+one line where it starts and one where it ends; an alarm whose row the full
+disk refused is stored once, at its own moment, and mailed once, across a
+hand-over to the desktop program and back. Damaged date-times in the
 settings file, for both programs.
 
     test_service_damage.py TOLVANESVC [WENDRA]
 """
+import base64
+import datetime
 import errno
 import json
 import os
@@ -17,7 +21,8 @@ import sys
 import time
 import unittest
 
-from servicerig import PYTHON, DesktopProgram, LogindBus, PrivateMounts, ServiceRoot, Ups, wait_for, write_config
+from servicerig import (PYTHON, DesktopProgram, LogindBus, PrivateMounts, ServiceRoot, SmtpServer, Ups, wait_for,
+                        write_config)
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 DESKTOP = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/wendra"
@@ -63,10 +68,11 @@ KEPT = {
 
 
 def query_in(mounts, database, sql, args=()):
-    """The rows of sql on the database, read in the namespace of mounts (None
-    on failure)."""
+    """The rows of sql on the database, read (or written, and committed) in
+    the namespace of mounts (None on failure)."""
     code = ("import json, sqlite3, sys; db = sqlite3.connect(sys.argv[1], timeout=5); "
-            "print(json.dumps(db.execute(sys.argv[2], json.loads(sys.argv[3])).fetchall()))")
+            "rows = db.execute(sys.argv[2], json.loads(sys.argv[3])).fetchall(); db.commit(); "
+            "print(json.dumps(rows))")
     run = mounts.run([PYTHON, "-c", code, database, sql, json.dumps(list(args))], timeout=20)
     return json.loads(run.stdout) if run.returncode == 0 else None
 
@@ -173,6 +179,78 @@ class Damage(unittest.TestCase):
         # Still running on the damaged file: a stop request ends it cleanly.
         self.assertEqual(desktop.proc.returncode, 0, desktop.log())
 
+    def fill(self, mounts, folder):
+        """Fills the file system of folder up to its last byte."""
+        with open(mounts.path(os.path.join(folder, "filler")), "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError as error:
+                self.assertEqual(error.errno, errno.ENOSPC)
+
+    def test_fault_on_a_full_disk_across_a_hand_over(self):
+        # The UPS reports a fault while the data disk is full, so its row
+        # cannot be stored; the desktop program takes the link, the disk is
+        # freed, the service takes the link back. One row, at the fault's
+        # moment, and one mail.
+        data = os.path.join(self.root.dir, "data")
+        mounts = self.private_mounts("mount -t tmpfs -o size=1m,mode=0700 tmpfs %s && mkdir %s/self_test" % (data, data))
+        query = lambda sql, args=(): query_in(mounts, self.root.db, sql, args)
+        smtp = SmtpServer()
+        self.addCleanup(smtp.stop)
+        shutil.copy2(DESKTOP, os.path.join(self.root.dir, "wendra"))
+        write_config(self.root.config, {
+            "ups": {"commType": 1, "comPort": self.ups.link, "baudRate": 2400, "saveCycle": 1},
+            "email": {"enable": True, "serverAddr": "127.0.0.1", "serverPort": smtp.port, "userName": "Tolvane",
+                      "userAddr": "ups@example.com", "encrypt": 0},
+        })
+        self.root.start()
+        self.assertTrue(wait_for(lambda: (query("select count(*) from device_data") or [[0]])[0][0] >= 2, 10),
+                        self.root.read_output())
+        self.assertIsNotNone(query("insert into email_user(user) values(?)", ("operator@example.com",)))
+        self.fill(mounts, data)
+
+        def mails(text):
+            return [m for m in smtp.mails() if m["subject"] == "UPS Alarm"
+                    and base64.b64decode(m["body"]).decode(errors="replace").startswith(text)]
+
+        def fault_rows():
+            return query("select dateTime from alarm where alarm = 8") or []
+
+        set_at = time.monotonic()
+        self.ups.set(status="00011000")
+        self.assertTrue(wait_for(lambda: mails("UPS fault"), 10), self.root.read_output())
+        replies = [t for t, kind, text in self.ups.entries()
+                   if kind == "reply" and text.startswith("(") and text.endswith("00011000") and t >= set_at]
+        # The wall-clock moment of the first status reply with the fault.
+        fault_at = time.time() - (time.monotonic() - replies[0])
+        self.assertEqual(fault_rows(), [])
+
+        desktop = DesktopProgram(self.root)
+        desktop.launcher = mounts.launcher
+        self.addCleanup(desktop.end, signal.SIGKILL)
+        desktop.start()
+        since = time.monotonic()
+        self.assertTrue(wait_for(lambda: desktop.holds(self.ups.device) and self.ups.commands(since).count("Q1") >= 2,
+                                 20), desktop.log())
+        self.assertEqual(fault_rows(), [])
+
+        os.remove(mounts.path(os.path.join(data, "filler")))
+        desktop.end()
+        self.assertEqual(desktop.proc.returncode, 0, desktop.log())
+        since = time.monotonic()
+        self.assertTrue(wait_for(lambda: self.root.holds(self.ups.device) and self.ups.commands(since).count("Q1") >= 2,
+                                 10), self.root.read_output())
+        self.assertTrue(wait_for(lambda: fault_rows(), 8), self.root.read_output() + desktop.log())
+        time.sleep(0.5)
+        rows = fault_rows()
+        self.assertEqual(len(rows), 1, rows)
+        stored = datetime.datetime.strptime(rows[0][0], "%Y-%m-%d %H:%M:%S").timestamp()
+        self.assertLessEqual(abs(stored - fault_at), 2, (rows, fault_at))
+        self.assertEqual(len(mails("UPS fault")), 1, [m["body"] for m in smtp.mails()])
+        self.assertEqual(self.root.stop(signal.SIGTERM), 0, self.root.read_output())
+
     def test_full_data_folder(self):
         data = os.path.join(self.root.dir, "data")
         mounts = self.private_mounts("mount -t tmpfs -o size=1m,mode=0700 tmpfs %s && mkdir %s/self_test" % (data, data))
@@ -196,13 +274,7 @@ class Damage(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.root.count("device_data") >= 2, 10), self.root.read_output())
 
         # The disk fills up.
-        with open(mounts.path(os.path.join(data, "filler")), "wb") as f:
-            try:
-                while True:
-                    f.write(b"\0" * 65536)
-                    f.flush()
-            except OSError as error:
-                self.assertEqual(error.errno, errno.ENOSPC)
+        self.fill(mounts, data)
         stored = self.root.count("device_data")
         state = mounts.path(os.path.join(data, "handover.dat"))
         state_before = os.stat(state).st_mtime_ns

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """tolvanesvc -e and the desktop program: a stand-in process (a copy of sleep
-placed as the desktop program beside the service) takes the simulated UPS's
-port from the service and gives it back; processes that are only named like
+placed as the desktop program beside the service, which never asks for the
+link, as an older build) takes the simulated UPS's port from the service once
+it has run for the wait, and gives it back; processes that are only named like
 it take nothing; a stop request while online ends the service cleanly; what
 the desktop program changed in the settings file and the schedule while it
 ran is what the service uses after it."""
@@ -19,8 +20,11 @@ from servicerig import DesktopStandIn, LogindBus, ServiceRoot, Ups, wait_for, wr
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/tolvanesvc"
 
-# The service looks for the desktop program once a second.
-HAND_OVER_SECONDS = 2.0
+# The stand-in never asks for the link, as a desktop program of an older
+# build: the service lets go of it once it has run for ten seconds (looking
+# every 250 ms meanwhile). It looks for its end once a second.
+HAND_OVER_SECONDS = 11.0
+TAKE_BACK_SECONDS = 2.0
 # How long "nothing happens" is watched for: more than one look for the
 # desktop program and more than one poll interval of the link (1.5 s), so a
 # link that is started again, or that goes on polling, shows within it.
@@ -62,9 +66,12 @@ class HandOver(unittest.TestCase):
         self.assertTrue(self.online(self.ups), self.root.read_output())
 
         self.desktop = DesktopStandIn(self.root.dir)
+        # Watched on until the wait is over.
+        time.sleep(HAND_OVER_SECONDS - 4)
+        self.assertTrue(self.root.holds(self.ups.device))
         took = self.released(self.ups)
         self.assertIsNotNone(took, "the port was not released")
-        self.assertLess(took, HAND_OVER_SECONDS)
+        self.assertLess(took, 5)
         # Nothing more goes to the UPS while the desktop program runs: there
         # is no event to wait for, only a stretch of time to watch.
         quiet_from = time.monotonic() + 0.2
@@ -74,8 +81,8 @@ class HandOver(unittest.TestCase):
 
         self.desktop.end()
         started = time.monotonic()
-        self.assertTrue(wait_for(lambda: self.root.holds(self.ups.device), HAND_OVER_SECONDS + 3))
-        self.assertLess(time.monotonic() - started, HAND_OVER_SECONDS)
+        self.assertTrue(wait_for(lambda: self.root.holds(self.ups.device), TAKE_BACK_SECONDS + 3))
+        self.assertLess(time.monotonic() - started, TAKE_BACK_SECONDS)
         self.assertTrue(self.online(self.ups))
 
     def test_no_port_while_the_desktop_program_runs_at_start(self):

@@ -1,7 +1,9 @@
 // The desktop-program watch of the service program against the UPS simulator,
 // with a process table that the test controls: the link is let go while the
 // desktop program runs and taken back, with the settings file read again,
-// when it has ended; an unreadable process table changes nothing.
+// when it has ended; an unreadable process table changes nothing; the link
+// waits for the desktop program to ask for it, or for as long as one that
+// asks takes.
 #include "common/messagecatcher.h"
 #include "common/testsupport.h"
 #include "common/upssimulator.h"
@@ -9,6 +11,8 @@
 #include "alarm/alarm.h"
 #include "database/database.h"
 #include "devcomm/devcomm.h"
+#include "handover/linkrequest.h"
+#include "platform/bootclock.h"
 #include "platform/processlist.h"
 #include "service/servicebackend.h"
 #include "servicescheduletask/servicescheduletask.h"
@@ -40,6 +44,15 @@ public:
     mutable QVector<Program> asked;
 };
 
+// The boot clock, moved by hand; the boot's identity is the machine's.
+class HandBootClock : public BootClock
+{
+public:
+    qint64 msSinceBoot() override { return now; }
+    QByteArray bootId() override { return LinuxBootClock().bootId(); }
+    qint64 now = 1000000;
+};
+
 bool holdsPort(const QString &link)
 {
     const QString device = QFileInfo(link).canonicalFilePath();
@@ -64,6 +77,7 @@ class TestServiceBackend : public QObject
 
     UpsSimulator ups;
     ScriptedProcessList processes;
+    HandBootClock bootClock;
     ServiceBackend *backend = nullptr;
 
     // The answer of the process table, then one watch tick.
@@ -90,6 +104,14 @@ private slots:
         ServiceScheduleTask::instance()->start();
         backend = ServiceBackend::instance();
         backend->setProcessList(&processes);
+        // Until the last case: a desktop program gets the link as soon as
+        // it is seen, as if it had asked for it.
+        backend->setWaitForAsk(0);
+    }
+
+    void cleanupTestCase()
+    {
+        BootClock::setInstance(nullptr);
     }
 
     // The port follows the desktop program's presence; while the process
@@ -199,6 +221,57 @@ private slots:
         backend->stop();
         QVERIFY(!holdsPort(other.portName()));
         QVERIFY(!DevComm::instance()->isOnline());
+    }
+
+    // A desktop program that has appeared gets the link once it asks for it
+    // (its window is loaded) or once it has run for the wait without asking
+    // (an older build); the UPS is watched here meanwhile. A request left
+    // by a desktop program that has ended counts for nothing.
+    void linkWaitsForTheDesktopProgramsRequest()
+    {
+        using A = ProcessList::Answer;
+        const QString dataRoot = Settings::instance()->dataPath();
+        BootClock::setInstance(&bootClock);
+        QVERIFY(LinkRequest::ask(dataRoot));
+        bootClock.now += 100;
+        backend->setWaitForAsk(10000);
+        {
+            QSettings file(configPath(), QSettings::IniFormat);
+            file.setValue("ups/comPort", ups.portName());
+        }
+        Settings::instance()->reload();
+        processes.answer = A::NotRunning;
+        backend->start();
+        QVERIFY(holdsPort(ups.portName()));
+        bootClock.now += 1000;
+        tick(A::Running);
+        QVERIFY(holdsPort(ups.portName()));
+        bootClock.now += 250;
+        tick(A::Running);
+        QVERIFY(holdsPort(ups.portName()));
+        QTRY_VERIFY_WITH_TIMEOUT(DevComm::instance()->isOnline(), 6000);
+
+        MessageCatcher log;
+        QVERIFY(LinkRequest::ask(dataRoot));
+        bootClock.now += 250;
+        tick(A::Running);
+        QVERIFY(!holdsPort(ups.portName()));
+        QCOMPARE(log.texts().filter(QStringLiteral("asks for the UPS link")).size(), 1);
+        bootClock.now += 1000;
+        tick(A::NotRunning);
+        QVERIFY(holdsPort(ups.portName()));
+
+        // One that never asks: 250 ms short of the wait, then at the wait.
+        bootClock.now += 1000;
+        tick(A::Running);
+        bootClock.now += 9750;
+        tick(A::Running);
+        QVERIFY(holdsPort(ups.portName()));
+        bootClock.now += 250;
+        tick(A::Running);
+        QVERIFY(!holdsPort(ups.portName()));
+        QCOMPARE(log.texts().filter(QStringLiteral("has not asked for the UPS link")).size(), 1);
+        backend->stop();
     }
 };
 

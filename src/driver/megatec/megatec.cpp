@@ -201,6 +201,8 @@ public:
     int currentCmd = Megatec::CmdError;
     char rx[rxSize];
     int rxPos = 0;
+    // currentCmd was written and its reply has not been taken yet.
+    bool replyDue = false;
     // The last fault bitmap read from the UPS, or the one the alarm record
     // holds when the program took the link; a reset keeps it, so the first
     // bitmap after the reset is compared with what the list was made of.
@@ -289,7 +291,14 @@ QByteArray Megatec::nextCommand()
     const QueuedCommand entry = d->commandQueue.takeFirst();
     d->currentCmd = entry.cmd;
     d->rxPos = 0;
+    d->replyDue = true;
     return entry.bytes;
+}
+
+void Megatec::lineOpened()
+{
+    d->rxPos = 0;
+    d->replyDue = false;
 }
 
 int Megatec::currentCommand() const
@@ -372,17 +381,29 @@ int Megatec::dropUserCommands()
 
 bool Megatec::recvData(const QByteArray &data)
 {
+    bool taken = false;
     for (const char byte : data) {
         if (d->rxPos >= rxSize) {
-            // No CR within a whole buffer: this is no reply line.
+            // No CR within a whole buffer: this is no reply line, nor is
+            // anything else of this read.
             d->rxPos = 0;
-            return false;
+            return taken;
         }
         d->rx[d->rxPos++] = byte;
-        if (byte == CR)
-            return d->dispatch(QByteArray(d->rx, d->rxPos));
+        if (byte != CR)
+            continue;
+        // Each line is judged on its own: one that is refused (a late reply
+        // to an earlier command, noise) leaves nothing behind that the reply
+        // after it would be read with. Once the command has its reply, what
+        // else comes before the next command answers nothing.
+        const QByteArray line(d->rx, d->rxPos);
+        d->rxPos = 0;
+        if (d->replyDue && d->dispatch(line)) {
+            d->replyDue = false;
+            taken = true;
+        }
     }
-    return false;
+    return taken;
 }
 
 bool MegatecPrivate::dispatch(const QByteArray &line)

@@ -149,7 +149,13 @@ public:
     // was stopped: they would reach the UPS late); the number taken off.
     int dropUserCommands();
 
-    // Bytes of one serial read; true when a reply of the expected form was parsed.
+    // The transport has (re)opened the line: bytes held from before it are
+    // no part of a reply, and no command waits for one until the next is
+    // taken from the queue.
+    void lineOpened();
+    // Bytes of one serial read; true when they completed the reply of the
+    // command last taken (each line up to its CR is judged alone, and only
+    // the first reply of the expected form counts).
     bool recvData(const QByteArray &data);
     UpsData *upsData();
 
