@@ -127,13 +127,16 @@ private slots:
         // wake the scan, so on a busy machine the rest may take a while.
         QTRY_VERIFY_WITH_TIMEOUT(!DevCommPrivate::get(f.dev)->portScanTimer->isActive(), 30000);
 
+        // The scan that found the port may have been told after the spy was
+        // made: the vanished port is a change of its own.
+        const int listed = changed.count();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(f.ups.vanish());
         QTRY_VERIFY_WITH_TIMEOUT(!f.dev->isOnline(), 2000);
         QVERIFY2(timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(Alarm::instance()->alarmCodes(), QList<int>{Alarm::CommLost});
-        QTRY_VERIFY(changed.count() >= 1);
+        QTRY_VERIFY(changed.count() > listed);
         // Still the choice, and listed first though absent.
         QCOMPARE(f.dev->comPort().first(), f.ups.portName());
 
