@@ -297,7 +297,7 @@ const PlainType *plainType(int type)
 }
 
 // The stream of a value as QSettings reads and writes it: a date-time as
-// "@DateTime(" in the 5.6 form, any other value as "@Variant(" in the 4.0
+// "@DateTime(" in Qt 5.6's stream form, any other value as "@Variant(" in the 4.0
 // form.
 QDataStream::Version streamVersion(bool dateTime)
 {
@@ -354,11 +354,11 @@ bool hasLoadableZone(QDataStream &in, const QByteArray &stream)
     return zone.isValid();
 }
 
-// Whether a date-time in the 5.6 form can be written again. The time spec is
+// Whether a date-time in Qt 5.6's stream form can be written again. The zone kind is
 // a byte that Qt takes unmasked: any byte with both low bits set makes a
 // date-time in a time zone, but only the byte 3 is followed by the zone;
 // writing a date-time in a time zone without a valid zone crashes.
-bool hasWritableSpec(const QByteArray &stream)
+bool hasWritableZoneKind(const QByteArray &stream)
 {
     QDataStream in(stream);
     in.setVersion(streamVersion(true));
@@ -366,11 +366,11 @@ bool hasWritableSpec(const QByteArray &stream)
     qint8 isNull = 0;
     qint64 julianDay = 0;
     quint32 milliseconds = 0;
-    qint8 spec = 0;
-    in >> type >> isNull >> julianDay >> milliseconds >> spec;
-    if ((spec & Qt::TimeZone) != Qt::TimeZone)
+    qint8 zoneKind = 0;
+    in >> type >> isNull >> julianDay >> milliseconds >> zoneKind;
+    if ((zoneKind & Qt::TimeZone) != Qt::TimeZone)
         return true;
-    return spec == Qt::TimeZone && hasLoadableZone(in, stream);
+    return zoneKind == Qt::TimeZone && hasLoadableZone(in, stream);
 }
 
 QVariant load(const QByteArray &stream, QDataStream::Version version)
@@ -392,7 +392,7 @@ QByteArray save(const QVariant &value, QDataStream::Version version)
 }
 
 // Whether the value QSettings reads from stream is what it reads again after
-// writing it: a date in the 5.6 form that the 4.0 form QSettings writes it in
+// writing it: a date in Qt 5.6's stream form that Qt 4.0's stream form QSettings writes it in
 // cannot hold (before the year -4713, say) would come back as another one.
 bool survivesRewrite(const QByteArray &stream, QDataStream::Version version)
 {
@@ -429,7 +429,7 @@ bool isReadable(const QString &text)
     const int type = loadedType(qFromBigEndian<quint32>(stream.constData()), version);
     if (!plainType(type))
         return false;
-    if (type == QMetaType::QDateTime && dateTime && !hasWritableSpec(stream))
+    if (type == QMetaType::QDateTime && dateTime && !hasWritableZoneKind(stream))
         return false;
     return survivesRewrite(stream, version);
 }

@@ -38,17 +38,17 @@ def stream_text(form, stream):
     return "@%s(%s)" % (form, "".join("\\x%02x" % byte for byte in stream))
 
 
-def date_time(spec, zone=None):
-    """A date-time (24 February 2023 01:00) with the given time spec byte and,
+def date_time(zone_kind, zone=None):
+    """A date-time (24 February 2023 01:00) with the given zone-kind byte and,
     after it, a zone name."""
-    stream = struct.pack(">IbqIB", 16, 0, 2460000, 3600000, spec)
+    stream = struct.pack(">IbqIB", 16, 0, 2460000, 3600000, zone_kind)
     if zone is not None:
         name = zone.encode("utf-16-be")
         stream += struct.pack(">I", len(name)) + name
     return stream_text("DateTime", stream)
 
 
-# Date-times whose spec byte reads as a time zone without a zone that can be
+# Date-times whose zone-kind byte reads as a time zone without a zone that can be
 # loaded: writing one again crashed both programs. The first as fuzzing
 # found it.
 UNLOADABLE_ZONES = {

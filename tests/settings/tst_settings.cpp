@@ -59,9 +59,9 @@ const QStringList kDefaultLines = {
     "saveCycle=60",
 };
 
-// A date-time whose spec byte (7) reads as a time zone, with no zone after
+// A date-time whose zone-kind byte (7) reads as a time zone, with no zone after
 // it, as fuzzing found it.
-const QByteArray kSpec7 = "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\x83\\0\\0\\0\\0\\a)";
+const QByteArray kZoneKind7 = "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x80\\x83\\0\\0\\0\\0\\a)";
 
 QString configPath() { return TestSupport::dataRoot() + "/cfg/config.cfg"; }
 
@@ -104,14 +104,14 @@ QByteArray streamText(const char *form, const QByteArray &stream)
     return text + ")";
 }
 
-// The stream of a date-time, 24 February 2023 01:00, up to its time spec
+// The stream of a date-time, 24 February 2023 01:00, up to its zone-kind byte
 // byte (Qt writes 0 local, 1 UTC, 2 an offset, 3 a zone), then `rest`.
-QByteArray dateTimeStream(int spec, const QByteArray &rest = QByteArray())
+QByteArray dateTimeStream(int zoneKind, const QByteArray &rest = QByteArray())
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_6);
-    out << quint32(QMetaType::QDateTime) << qint8(0) << qint64(2460000) << quint32(3600000) << qint8(spec);
+    out << quint32(QMetaType::QDateTime) << qint8(0) << qint64(2460000) << quint32(3600000) << qint8(zoneKind);
     return bytes + rest;
 }
 
@@ -124,7 +124,7 @@ QByteArray zoneName(const QString &name)
     return bytes;
 }
 
-// A value's stream of the 4.0 form with another type number.
+// A value's stream in Qt 4.0's stream form with another type number.
 QByteArray withTypeNumber(const QVariant &value, quint32 type)
 {
     QByteArray stream = streamOf(value, QDataStream::Qt_4_0);
@@ -266,14 +266,14 @@ private slots:
         QTest::newRow("item of a list") << "saveCycle=a, " + list + "\n" << saveCycle;
         QTest::newRow("key escaped") << "save%43ycle=" + list + "\n" << saveCycle;
         QTest::newRow("twice") << "saveCycle=" + list + "\nsaveCycle=" + list + "\n" << saveCycle;
-        // A date-time whose time spec byte reads as a time zone, without a
+        // A date-time whose zone-kind byte reads as a time zone, without a
         // zone Qt can load: its next write would crash. The first as found
         // by fuzzing, bytes as they stood.
-        QTest::newRow("date-time, spec 7") << "[email]\nwhen=" + kSpec7 + "\n" << QStringList{"email/when"};
-        for (const int spec : {11, 0x33, 0xff, 7 | 0x80})
-            QTest::addRow("date-time, spec %d", spec) << "saveCycle=" + streamText("DateTime", dateTimeStream(spec)) + "\n"
+        QTest::newRow("date-time, zone kind 7") << "[email]\nwhen=" + kZoneKind7 + "\n" << QStringList{"email/when"};
+        for (const int zoneKind : {11, 0x33, 0xff, 7 | 0x80})
+            QTest::addRow("date-time, zone kind %d", zoneKind) << "saveCycle=" + streamText("DateTime", dateTimeStream(zoneKind)) + "\n"
                                                       << saveCycle;
-        QTest::newRow("date-time, spec 3 without a zone")
+        QTest::newRow("date-time, zone kind 3 without a zone")
             << "saveCycle=" + streamText("DateTime", dateTimeStream(3)) + "\n" << saveCycle;
         for (const char *zone : {"No/Such_Zone", "Etc/../Etc/UTC", "/etc/localtime", "../../../../dev/zero", ""}) {
             QTest::addRow("date-time in zone '%s'", zone)
@@ -289,9 +289,9 @@ private slots:
         for (const quint32 type : {31u, 39u, 128u, 136u, 138u})
             QTest::addRow("stream type %u", type) << "saveCycle=" + streamText("Variant", withTypeNumber(7, type)) + "\n"
                                                   << saveCycle;
-        // A date in the 5.6 form that the 4.0 form QSettings writes it in
+        // A date in Qt 5.6's stream form that Qt 4.0's stream form QSettings writes it in
         // cannot hold.
-        QTest::newRow("date past the 4.0 form") << "saveCycle="
+        QTest::newRow("date past Qt 4.0's stream form") << "saveCycle="
                 + streamText("DateTime", streamOf(QDate::fromJulianDay(qint64(1) << 33), QDataStream::Qt_5_6)) + "\n"
                                                 << saveCycle;
         QTest::newRow("key outside the table") << "[foreign]\nkey=" + list + "\n" << QStringList{"foreign/key"};
@@ -424,11 +424,11 @@ private slots:
         }
         // Spec bytes with bits that Qt drops on its way: local time, UTC,
         // an offset of 0 (written again as UTC).
-        for (const int spec : {4, 5, 6, 0x80, 0xfe})
-            QTest::addRow("date-time, spec %d", spec) << "value=" + streamText("DateTime", dateTimeStream(spec));
+        for (const int zoneKind : {4, 5, 6, 0x80, 0xfe})
+            QTest::addRow("date-time, zone kind %d", zoneKind) << "value=" + streamText("DateTime", dateTimeStream(zoneKind));
         QTest::newRow("date-time in zone UTC+01:00")
             << "value=" + streamText("DateTime", dateTimeStream(3, zoneName("UTC+01:00")));
-        QTest::newRow("date-time in the 4.0 form")
+        QTest::newRow("date-time in Qt 4.0's stream form")
             << "value=" + streamText("Variant", streamOf(QDateTime(QDate(2024, 3, 9), QTime(2, 41, 18), Qt::UTC),
                                                          QDataStream::Qt_4_0));
         QTest::newRow("comma list by hand") << QByteArray("value=a , b,c");
@@ -457,7 +457,7 @@ private slots:
     // later writes the file, which must not hold the damaged date-time then.
     void damagedDateTimeInACompleteFile()
     {
-        writeConfig(kDefaultLines.join('\n').toLatin1() + "\n[extra]\nwhen=" + kSpec7 + "\n");
+        writeConfig(kDefaultLines.join('\n').toLatin1() + "\n[extra]\nwhen=" + kZoneKind7 + "\n");
         MessageCatcher log;
         Settings *settings = Settings::instance();
         settings->init();
